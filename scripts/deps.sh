@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages ORX builds with, when some are missing: with
+# apt-get when run as root, otherwise it prints the one line to run and stops.
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "ORX needs these packages first; run:"
+  echo "  sudo apt-get install -y ${missing[*]}"
+  exit 1
+fi

@@ -1,0 +1,27 @@
+// The information panel: colour bar, note line, info box with the name
+// fields and the resolution gauge, the depth gauge, and number drawing.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t marker_row;   // -1 while no marker was drawn
+extern int16_t shown_depth;
+
+void draw_panel(void);
+void show_file_name(const char *name);
+void erase_file_name(const char *name);
+void show_origin_name(const char *name);
+void erase_origin_name(const char *name);
+void clear_name_fields(void);
+int16_t decimal_exponent(long double value);
+void show_resolution(int16_t n);
+void show_depth_marker(void);
+void erase_depth_marker(void);
+void draw_number(int16_t x, int16_t y, int16_t value, uint8_t colour);
+void draw_long_number(int16_t x, int16_t y, int32_t value, uint8_t colour);
+
+// A file name as the panel and the file list show it: without its last four
+// characters (empty when shorter). out has room for PLATFORM_NAME_MAX bytes.
+void shown_name(const char *name, char *out);
+// The info box for the picture header: both names, resolution, depth marker.
+void show_picture_info(const char *file_name);

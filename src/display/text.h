@@ -1,0 +1,15 @@
+// Bitmap text: the 8 x 16 font read from orx.fnt (bit 0 is the leftmost
+// pixel) and the text renderer with its remembered position.
+#pragma once
+
+#include <cstdint>
+
+enum { FONT_BYTES = 4080 };
+extern uint8_t glyph_table[FONT_BYTES];
+extern int16_t text_next_x;
+extern int16_t text_next_y;
+
+// Reads orx.fnt (current folder, then the program's data folder); when it
+// cannot be found the program ends with a message naming it, status 1.
+void load_font(void);
+void draw_text(int16_t x, int16_t y, const char *text, uint8_t colour);

@@ -1,0 +1,21 @@
+// The program's frame: the start-up sequence, the start-up allocations and
+// the two ways the program is ended on purpose (quit and fatal error).
+#pragma once
+
+// Runs the whole start-up sequence and then the file menu; never returns.
+[[noreturn]] void orx_main(void);
+
+// Start-up steps before the file menu: screen and font, palettes, title
+// screen and panel, work area, buffers, cell index, Print Screen vector.
+void startup_sequence(void);
+
+// The nine far allocations of start-up; on a failure the numbered memory
+// message is printed and the program ends with status 0.
+void allocate_buffers(void);
+
+// Shows text on the note line, waits for a key, leaves graphics mode and
+// ends with status 0.
+[[noreturn]] void fatal_error(const char *text);
+
+// Leaves graphics mode and ends with status 0.
+[[noreturn]] void quit_program(void);

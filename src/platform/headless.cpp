@@ -1,0 +1,239 @@
+// The headless backend: the screen and colour registers live in memory, keys
+// come from a script, and failures and Print Screen requests are injected.
+// Tests and the command-line tools run the whole program on it.
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+uint8_t framebuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+uint8_t registers[256 * 3];
+bool screen_open;
+int screen_failures;
+std::string screen_message = "no screen";
+std::string screen_error;
+
+std::deque<int> keys;
+int default_key = -1;
+
+long pixel_writes;
+long register_writes;
+long print_screen_at = -1;  // pixel write count at which the request fires
+
+int allocations;
+int failing_allocation;
+
+PrintScreenHandler print_screen_handler = platform_screenshot;
+bool handler_running;
+int screenshots;
+
+std::string captured_stdout;
+bool echo_stdout;
+
+bool on_screen(int x, int y) {
+    return x >= 0 && y >= 0 && x < SCREEN_WIDTH && y < SCREEN_HEIGHT;
+}
+
+void fire_print_screen() {
+    if (handler_running || print_screen_handler == nullptr)
+        return;
+    handler_running = true;
+    print_screen_handler();
+    handler_running = false;
+}
+
+}  // namespace
+
+// ---- control --------------------------------------------------------------------
+
+void headless_reset(void) {
+    std::memset(framebuffer, 0, sizeof framebuffer);
+    std::memset(registers, 0, sizeof registers);
+    screen_open = false;
+    screen_failures = 0;
+    screen_message = "no screen";
+    screen_error.clear();
+    keys.clear();
+    default_key = -1;
+    pixel_writes = 0;
+    register_writes = 0;
+    print_screen_at = -1;
+    allocations = 0;
+    failing_allocation = 0;
+    print_screen_handler = platform_screenshot;
+    handler_running = false;
+    screenshots = 0;
+    captured_stdout.clear();
+}
+
+void headless_keys(const std::vector<int> &codes) {
+    keys.insert(keys.end(), codes.begin(), codes.end());
+}
+
+void headless_key_text(const char *text) {
+    for (const char *p = text; *p; ++p)
+        keys.push_back(static_cast<unsigned char>(*p));
+}
+
+void headless_key_extended(int scan_code) {
+    keys.push_back(0);
+    keys.push_back(scan_code);
+}
+
+int headless_keys_left(void) { return static_cast<int>(keys.size()); }
+void headless_set_default_key(int code) { default_key = code; }
+
+uint8_t headless_pixel(int x, int y) { return get_pixel(x, y); }
+const uint8_t *headless_framebuffer(void) { return framebuffer; }
+const uint8_t *headless_registers(void) { return registers; }
+bool headless_screen_open(void) { return screen_open; }
+long headless_pixel_writes(void) { return pixel_writes; }
+long headless_register_writes(void) { return register_writes; }
+
+void headless_fail_allocation(int n) {
+    allocations = 0;
+    failing_allocation = n;
+}
+
+void headless_fail_screen_attempts(int failures, const char *message) {
+    screen_failures = failures;
+    screen_message = message;
+}
+
+void headless_print_screen_after(long writes) {
+    print_screen_at = writes > 0 ? pixel_writes + writes : -1;
+}
+
+void headless_print_screen_now(void) { fire_print_screen(); }
+int headless_screenshots_taken(void) { return screenshots; }
+const std::string &headless_stdout(void) { return captured_stdout; }
+void headless_echo_stdout(bool echo) { echo_stdout = echo; }
+
+// ---- screen -----------------------------------------------------------------------
+
+bool platform_open_screen(int attempt) {
+    if (attempt < screen_failures) {
+        screen_error = screen_message;
+        return false;
+    }
+    screen_open = true;
+    return true;
+}
+
+const char *platform_screen_error(void) { return screen_error.c_str(); }
+void platform_close_screen(void) { screen_open = false; }
+
+void put_pixel(int x, int y, uint8_t colour) {
+    if (on_screen(x, y))
+        framebuffer[y * SCREEN_WIDTH + x] = colour;
+    ++pixel_writes;
+    if (pixel_writes == print_screen_at) {
+        print_screen_at = -1;
+        fire_print_screen();
+    }
+}
+
+uint8_t get_pixel(int x, int y) {
+    return on_screen(x, y) ? framebuffer[y * SCREEN_WIDTH + x] : 0;
+}
+
+void platform_line(int x1, int y1, int x2, int y2, uint8_t colour) {
+    // Bresenham, so that every pixel of the line goes through put_pixel.
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        put_pixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2)
+            break;
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x1 += sx; }
+        if (e2 <= dx) { err += dx; y1 += sy; }
+    }
+}
+
+void platform_bar(int x1, int y1, int x2, int y2, uint8_t colour) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, SCREEN_WIDTH - 1);
+    y2 = std::min(y2, SCREEN_HEIGHT - 1);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            framebuffer[y * SCREEN_WIDTH + x] = colour;
+}
+
+void set_colour_register(int reg, uint8_t red, uint8_t green, uint8_t blue) {
+    if (reg < 0 || reg > 255)
+        return;
+    registers[3 * reg] = red & 63;
+    registers[3 * reg + 1] = green & 63;
+    registers[3 * reg + 2] = blue & 63;
+    ++register_writes;
+}
+
+void set_colour_registers(const uint8_t *rgb, int first, int count) {
+    for (int i = 0; i < count && first + i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            registers[3 * (first + i) + c] = rgb[3 * i + c] & 63;
+}
+
+// ---- keyboard -------------------------------------------------------------------------
+
+int read_key(void) {
+    if (keys.empty()) {
+        if (default_key >= 0)
+            return default_key;
+        std::fprintf(stderr, "headless: a key was read but the key script is empty\n");
+        throw HeadlessExit{HEADLESS_KEYS_EXHAUSTED};
+    }
+    int code = keys.front();
+    keys.pop_front();
+    return code;
+}
+
+bool key_waiting(void) { return !keys.empty(); }
+
+// ---- Print Screen ----------------------------------------------------------------------
+
+PrintScreenHandler get_print_screen_handler(void) { return print_screen_handler; }
+void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler = handler; }
+
+void platform_screenshot(void) {
+    ++screenshots;
+}
+
+// ---- memory and the end ---------------------------------------------------------------
+
+void *far_alloc(size_t bytes) {
+    ++allocations;
+    if (allocations == failing_allocation)
+        return nullptr;
+    return std::calloc(1, bytes);
+}
+
+void far_free(void *block) { std::free(block); }
+
+void platform_print(const char *text) {
+    captured_stdout += text;
+    if (echo_stdout) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
+
+void platform_wait_console_key(void) {}
+
+void platform_exit(int status) {
+    screen_open = false;
+    throw HeadlessExit{status};
+}

@@ -1,0 +1,57 @@
+// Control of the headless backend: the framebuffer and colour registers in
+// memory, a scripted key queue, injected failures and Print Screen requests,
+// and the captured standard output and exit status. Used by tests and tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// platform_exit() throws this in the headless backend, so that a test (or a
+// tool) gets control back with the status instead of losing the process.
+struct HeadlessExit {
+    int status;
+};
+
+// A blocking key read found the script empty: the run ends with this
+// (status 99) after a message on standard error, never a hang.
+enum { HEADLESS_KEYS_EXHAUSTED = 99 };
+
+// Everything back to the state of a fresh process: screen closed, framebuffer
+// and registers 0, no keys, no failures, counters 0, handler = screenshot.
+void headless_reset(void);
+
+// Key script. Plain codes are queued as they are; headless_key_extended
+// queues 0 and then the scan code, as an extended key arrives.
+void headless_keys(const std::vector<int> &codes);
+void headless_key_text(const char *text);
+void headless_key_extended(int scan_code);
+int headless_keys_left(void);
+// When the script is empty, read_key returns this code instead of ending
+// the run (-1 restores the default ending). For tools that never ask the user.
+void headless_set_default_key(int code);
+
+// The screen as the program left it.
+uint8_t headless_pixel(int x, int y);
+const uint8_t *headless_framebuffer(void); // 640 * 480, row-major
+const uint8_t *headless_registers(void);   // 256 * 3 six-bit components
+bool headless_screen_open(void);
+long headless_pixel_writes(void);          // put_pixel calls since reset
+long headless_register_writes(void);       // set_colour_register calls since reset
+
+// Failures. Allocation number n (1 = the first since reset) is refused;
+// 0 refuses none. Screen attempts: the first `failures` attempts fail.
+void headless_fail_allocation(int n);
+void headless_fail_screen_attempts(int failures, const char *message);
+
+// The Print Screen request fires after `pixel_writes` more put_pixel calls
+// (0 cancels). It fires once; call again for another request.
+void headless_print_screen_after(long pixel_writes);
+// Fires the request now, as the key would (respecting a running handler).
+void headless_print_screen_now(void);
+int headless_screenshots_taken(void);
+
+// Captured standard output (platform_print) since reset.
+const std::string &headless_stdout(void);
+// Whether platform_print also writes to the real standard output (tools).
+void headless_echo_stdout(bool echo);

@@ -1,0 +1,106 @@
+// The one interface between ORX and the machine: a 640 x 480 screen of 256
+// indexed colours, the colour registers, the keyboard, the Print Screen
+// request, picture files in the current folder, start-up memory and the end.
+// Two backends implement it: SDL2 (the real program) and headless (tests, tools).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum { SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480 };
+
+// ---- Screen -----------------------------------------------------------------
+
+// attempt 0 is the primary way of opening the screen, 1 the fallback.
+// Returns false on failure; platform_screen_error() then says why.
+bool platform_open_screen(int attempt);
+const char *platform_screen_error(void);
+// Leaves graphics mode (closes the window); harmless when not open.
+void platform_close_screen(void);
+
+// Pixels outside the screen are ignored on writing and read as colour 0.
+void put_pixel(int x, int y, uint8_t colour);
+uint8_t get_pixel(int x, int y);
+// One-pixel line, both ends included.
+void platform_line(int x1, int y1, int x2, int y2, uint8_t colour);
+// Solid rectangle, both corners included (any corner order).
+void platform_bar(int x1, int y1, int x2, int y2, uint8_t colour);
+
+// Colour registers hold 6-bit components (0 ... 63).
+void set_colour_register(int reg, uint8_t red, uint8_t green, uint8_t blue);
+// rgb holds count entries of three bytes (red, green, blue) for registers
+// first ... first + count - 1.
+void set_colour_registers(const uint8_t *rgb, int first, int count);
+
+// ---- Keyboard -----------------------------------------------------------------
+
+// One key code 0 ... 255 without echo, waiting for it. An extended key gives
+// 0 and then its scan code (Up 72, Down 80, Left 75, Right 77, PgUp 73,
+// PgDn 81, Insert 82, Home 71, End 79, Delete 83, F1-F10 59-68, F12 134).
+int read_key(void);
+// Whether a key code is waiting to be read.
+bool key_waiting(void);
+
+// ---- Print Screen request -------------------------------------------------------
+
+// A handler runs synchronously inside whatever drawing call or key wait the
+// program is in, as an interrupt would; a request arriving while a handler
+// runs is dropped.
+typedef void (*PrintScreenHandler)(void);
+PrintScreenHandler get_print_screen_handler(void);
+void set_print_screen_handler(PrintScreenHandler handler);
+// The key's ordinary meaning: a PNG of the whole screen in the current
+// folder under a new name (screen001.png, ...) that never overwrites a file.
+void platform_screenshot(void);
+
+// ---- Files ---------------------------------------------------------------------
+
+enum { PLATFORM_NAME_MAX = 256 };
+
+// The regular, non-hidden files of the current folder whose names end in
+// ".orx" in any case, in alphabetical order; at most max_names of them.
+// Returns how many were stored.
+int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names);
+
+struct PlatformFile;
+
+// A name is a plain file name in the current folder (no path separator, not
+// "." or ".."); anything else is refused. It is resolved without regard to
+// case: an exact match first, otherwise the one file matching ignoring case.
+PlatformFile *file_open_read(const char *name);
+// The font and other data files: the current folder first, then the
+// program's own data folder.
+PlatformFile *file_open_data(const char *name);
+// Reads up to n bytes; returns how many were read.
+long file_read(PlatformFile *file, void *buffer, long n);
+void file_close(PlatformFile *file);
+
+// Writing never destroys a file: file_create writes to a temporary file in
+// the current folder; file_commit flushes it to disk and renames it over the
+// target (resolved as for reading, else created under the given name);
+// file_discard removes it. Both close the file.
+PlatformFile *file_create(const char *name);
+bool file_write(PlatformFile *file, const void *buffer, long n);
+bool file_commit(PlatformFile *file);
+void file_discard(PlatformFile *file);
+
+bool file_delete(const char *name);
+
+// An indexed picture as an 8-bit RGB PNG; palette holds 256 entries of 6-bit
+// red, green, blue. path is used as given (command-line tools, screenshots).
+bool write_png_indexed(const char *path, int width, int height,
+                       const uint8_t *pixels, int stride,
+                       const uint8_t *palette);
+
+// ---- Memory and the end ------------------------------------------------------------
+
+// The start-up allocations; nullptr when refused.
+void *far_alloc(size_t bytes);
+void far_free(void *block);
+
+// Text to standard output (graphics mode is left first by the callers).
+void platform_print(const char *text);
+// Waits for a key on the terminal when standard input is one; else returns.
+void platform_wait_console_key(void);
+// Leaves graphics mode and ends the program with the status.
+[[noreturn]] void platform_exit(int status);

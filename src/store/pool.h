@@ -1,0 +1,29 @@
+// The record pool: the picture's counts as one stream of 16-bit words in six
+// blocks, with a write position, a read position and the cell index update.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/state.h"
+
+enum : int16_t {
+    RECORD_COMPUTED = -1,
+    RECORD_UNIFORM = -2,
+    RECORD_START = -3,
+    RECORD_END = -4,
+    POOL_OUTSIDE = -100,
+};
+
+extern PoolPosition pool_write_position;
+extern PoolPosition pool_read_position;
+extern PoolPosition last_marker;
+
+void pool_reset(void);
+void pool_put(int16_t word);
+void pool_finish(void);
+void pool_record_block(int16_t x, int16_t y, int16_t count);
+void pool_begin_cell(int16_t x, int16_t y);
+int16_t pool_seek_read(int16_t block, int32_t position);
+int16_t pool_read_next(void);
+// Every CellIndex entry [0 ... 39][0 ... 39] := block -1, position -1.
+void clear_cell_index(void);

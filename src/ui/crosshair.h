@@ -1,0 +1,23 @@
+// The crosshair cursor over the picture, the magnifier of the 17 x 17 pixels
+// around it and the iteration-count readout from the record pool.
+#pragma once
+
+#include <cstdint>
+
+struct Crosshair {
+    int16_t cursor_x;        // -1 when no line of this cursor is on screen
+    int16_t cursor_y;
+    uint8_t *column_pixels;  // 401 pixels under the vertical line
+    uint8_t *row_pixels;     // 401 pixels under the horizontal line
+    int16_t shown;           // -1 nothing, -2 a probe value, else the count shown
+    int32_t shown_probe;
+};
+
+extern Crosshair work_cursor;
+extern Crosshair zoom_cursor;
+
+void draw_magnifier_frame(void);
+void crosshair_reset(Crosshair &cursor);
+void crosshair_move(Crosshair &cursor, int16_t x, int16_t y);
+void crosshair_show_probe(Crosshair &cursor, int32_t value);
+void crosshair_erase(Crosshair &cursor);

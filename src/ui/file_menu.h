@@ -1,0 +1,23 @@
+// The file menu, the program's main loop: the picture files of the current
+// folder, LOAD, DELETE and NEW.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+enum { FILE_SLOTS = 125 };
+extern char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
+extern int16_t files_present;
+extern int16_t file_count;
+extern int16_t selected_file;
+
+[[noreturn]] void file_menu(void);
+// One pass: lists, draws and runs the key loop until LOAD, DELETE or NEW
+// has run (returns) or Esc ends the program.
+void file_menu_pass(void);
+int16_t list_files(void);
+void mark_file_menu_item(int16_t item);
+void select_file(int16_t index);
+int16_t load_for_work(int16_t index);
+int16_t confirm_delete(int16_t index);

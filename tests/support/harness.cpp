@@ -1,0 +1,141 @@
+// Test support: a fresh temporary folder and program state for every test.
+#include "support/harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "frame/state.h"
+#include "frame/frame.h"
+#include "store/pool.h"
+#include "ui/crosshair.h"
+
+namespace {
+
+// The start-up buffers, made once per process: tests that run start-up
+// itself free what it allocated and put these back.
+int16_t *test_pool[POOL_BLOCKS];
+int16_t *test_grid_rows;
+int16_t *test_grid_columns;
+uint8_t *test_line_save;
+
+void make_test_buffers() {
+    if (test_grid_rows)
+        return;
+    for (auto &block : test_pool)
+        block = static_cast<int16_t *>(std::calloc(1, POOL_BLOCK_BYTES));
+    test_grid_rows = static_cast<int16_t *>(std::calloc(1, 33000));
+    test_grid_columns = static_cast<int16_t *>(std::calloc(1, 33000));
+    test_line_save = static_cast<uint8_t *>(std::calloc(1, LINE_SAVE_BYTES));
+}
+
+void point_crosshairs_at_line_save_buffers() {
+    work_cursor.row_pixels = line_save_buffers;
+    work_cursor.column_pixels = line_save_buffers + 500;
+    zoom_cursor.row_pixels = line_save_buffers + 1000;
+    zoom_cursor.column_pixels = line_save_buffers + 1500;
+}
+
+}  // namespace
+
+void reset_shared_state(void) {
+    make_test_buffers();
+    std::memset(&picture_header, 0, sizeof picture_header);
+    std::memset(current_name, 0, sizeof current_name);
+    std::memset(fatal_message, 0, sizeof fatal_message);
+    keep_going = 0;
+    jump_mode = 1;
+    current_palette = 0;
+    std::memset(NodeValues, 0, sizeof NodeValues);
+    std::memset(EdgeRuns, 0, sizeof EdgeRuns);
+    std::memset(BottomEdge, 0, sizeof BottomEdge);
+    std::memset(RightEdge, 0, sizeof RightEdge);
+    std::memset(CellIndex, 0, sizeof CellIndex);
+    for (int b = 0; b < POOL_BLOCKS; ++b) {
+        std::memset(test_pool[b], 0, POOL_BLOCK_BYTES);
+        RecordPool[b] = test_pool[b];
+    }
+    std::memset(test_grid_rows, 0, 33000);
+    std::memset(test_grid_columns, 0, 33000);
+    std::memset(test_line_save, 0, LINE_SAVE_BYTES);
+    GridRows = test_grid_rows;
+    GridColumns = test_grid_columns;
+    line_save_buffers = test_line_save;
+    point_crosshairs_at_line_save_buffers();
+    clear_cell_index();
+    saved_print_screen_vector = platform_screenshot;
+    reset_display_state();
+    reset_ui_state();
+}
+
+void start_program_without_menu(void) {
+    startup_sequence();
+    // The program keeps its buffers for the whole run; a test process runs
+    // start-up many times, so it gives them back and keeps its own.
+    for (auto &block : RecordPool)
+        far_free(block);
+    far_free(GridRows);
+    far_free(GridColumns);
+    far_free(line_save_buffers);
+    for (int b = 0; b < POOL_BLOCKS; ++b)
+        RecordPool[b] = test_pool[b];
+    GridRows = test_grid_rows;
+    GridColumns = test_grid_columns;
+    line_save_buffers = test_line_save;
+    point_crosshairs_at_line_save_buffers();
+}
+
+int run_program(const std::function<void()> &fn) {
+    try {
+        fn();
+    } catch (const HeadlessExit &end) {
+        return end.status;
+    }
+    return -1;
+}
+
+std::vector<uint8_t> screen_rect(int x1, int y1, int x2, int y2) {
+    std::vector<uint8_t> pixels;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            pixels.push_back(headless_pixel(x, y));
+    return pixels;
+}
+
+long count_colour(int x1, int y1, int x2, int y2, uint8_t colour) {
+    long n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += headless_pixel(x, y) == colour;
+    return n;
+}
+
+std::vector<uint8_t> read_file_bytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void OrxTest::SetUp() {
+    headless_reset();
+    reset_shared_state();
+    old_folder = std::filesystem::current_path().string();
+    char pattern[] = "/tmp/orx-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::filesystem::current_path(folder);
+}
+
+void OrxTest::TearDown() {
+    std::filesystem::current_path(old_folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}

@@ -1,0 +1,46 @@
+// Test support: every test runs in a fresh temporary folder with the
+// headless backend reset and the shared state as in a fresh process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+
+// Zeroes the shared state (header, names, engine tables, cell index, pool
+// contents) and gives the start-up buffers, made once per process, to the
+// shared pointers. jump_mode = 1, current_palette = 0.
+void reset_shared_state(void);
+
+// The state of the display and user-interaction modules as a fresh process
+// has it (remembered positions, highlights, markers). Each lives beside the
+// module it resets: reset_display.cpp, reset_ui.cpp.
+void reset_display_state(void);
+void reset_ui_state(void);
+
+// Runs fn until it returns (result -1) or the program ends (its status).
+int run_program(const std::function<void()> &fn);
+
+// Start-up steps 1 ... 8 (screen, font, palettes, title, work area, buffers,
+// cell index, Print Screen vector) without entering the file menu.
+void start_program_without_menu(void);
+
+// Pixel comparisons over a rectangle (inclusive) of the headless screen.
+std::vector<uint8_t> screen_rect(int x1, int y1, int x2, int y2);
+// How many pixels of the rectangle have the colour.
+long count_colour(int x1, int y1, int x2, int y2, uint8_t colour);
+
+// Reads a whole file; empty when it cannot be read.
+std::vector<uint8_t> read_file_bytes(const std::string &path);
+void write_file_bytes(const std::string &path, const std::vector<uint8_t> &bytes);
+
+class OrxTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string folder;      // the temporary current folder
+    std::string old_folder;
+};
