@@ -2,6 +2,7 @@
 // fields and the resolution gauge, the depth gauge, and number drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern int16_t marker_row;   // -1 while no marker was drawn
@@ -21,7 +22,10 @@ void draw_number(int16_t x, int16_t y, int16_t value, uint8_t colour);
 void draw_long_number(int16_t x, int16_t y, int32_t value, uint8_t colour);
 
 // A file name as the panel and the file list show it: without its last four
-// characters (empty when shorter). out has room for PLATFORM_NAME_MAX bytes.
-void shown_name(const char *name, char *out);
-// The info box for the picture header: both names, resolution, depth marker.
+// characters (empty when shorter), in capital letters. At most size bytes of
+// name are read (it need not be terminated within them); out has room for
+// PLATFORM_NAME_MAX bytes.
+void shown_name(const char *name, size_t size, char *out);
+// The info box for the current header: clear_name_fields, the shown file
+// name, the shown parent_name, the resolution gauge and the depth marker.
 void show_picture_info(const char *file_name);
