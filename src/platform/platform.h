@@ -71,6 +71,9 @@ PlatformFile *file_open_read(const char *name);
 // The font and other data files: the current folder first, then the
 // program's own data folder.
 PlatformFile *file_open_data(const char *name);
+// Replaces the program's data folder (nullptr: back to the default), so that
+// tests can look for data files where there are none.
+void file_set_data_folder(const char *folder);
 // Reads up to n bytes; returns how many were read.
 long file_read(PlatformFile *file, void *buffer, long n);
 void file_close(PlatformFile *file);
