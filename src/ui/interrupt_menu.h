@@ -2,4 +2,12 @@
 // change the palette, or go back to the file menu.
 #pragma once
 
+#include <cstdint>
+
+// The item the interrupt menu drew highlighted last (0 at program start,
+// kept from one opening to the next).
+extern int16_t interrupt_menu_mark;
+
+// Runs with the computation suspended; its only effects on it are
+// keep_going and the colour registers.
 void interrupt_menu(void);

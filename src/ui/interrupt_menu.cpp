@@ -1,0 +1,75 @@
+// The interrupt menu: the Print Screen handler during a zoom computation.
+// It runs inside the suspended computation and touches nothing of it but
+// keep_going and the palette.
+#include "ui/interrupt_menu.h"
+
+#include "display/palette.h"
+#include "display/screen.h"
+#include "frame/state.h"
+#include "platform/platform.h"
+#include "ui/menu.h"
+#include "ui/work_mode.h"
+
+int16_t interrupt_menu_mark;
+
+namespace {
+
+enum : int16_t { ITEM_CONTINUE, ITEM_PALETTE, ITEM_FILE_MENU, INTERRUPT_ITEMS };
+const char *const interrupt_items[INTERRUPT_ITEMS] = {
+    "CONTINUE PROCESS    ",
+    "CHANGE PALLETTE     ",
+    "GO BACK TO FILE MENU",
+};
+
+// What Print Screen does while the menu is open: nothing, so that a second
+// request can never open a menu inside the menu.
+void ignore_request(void) {}
+
+// Enter on an item: false while the menu stays open.
+bool choose(int16_t item) {
+    if (item == ITEM_PALETTE) {
+        show_next_palette();
+        return false;
+    }
+    clear_menu_area();
+    keep_going = item == ITEM_CONTINUE ? 1 : 0;
+    return true;
+}
+
+void run_menu(void) {
+    clear_menu_area();
+    draw_picture_frame();
+    int16_t item = ITEM_CONTINUE;
+    draw_menu(interrupt_items, INTERRUPT_ITEMS);
+    mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
+    for (;;) {
+        switch (read_key()) {
+        case KEY_PGUP:
+            item = item == 0 ? INTERRUPT_ITEMS - 1 : item - 1;
+            mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
+            break;
+        case KEY_PGDN:
+            item = item == INTERRUPT_ITEMS - 1 ? 0 : item + 1;
+            mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
+            break;
+        case KEY_ENTER:
+            if (choose(item))
+                return;
+            break;
+        case KEY_ESC:
+            clear_menu_area();
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void interrupt_menu(void) {
+    PrintScreenHandler bound = get_print_screen_handler();
+    set_print_screen_handler(ignore_request);
+    run_menu();
+    set_print_screen_handler(bound);
+}

@@ -1,0 +1,252 @@
+// The zoom dialogue: the user sizes a square from the work cursor's point,
+// names the child picture and gives its depth; the child is then computed
+// with the interrupt menu on Print Screen and saved as the current picture.
+#include "ui/zoom.h"
+
+#include <cstring>
+
+#include "display/panel.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "engine/compute.h"
+#include "engine/region.h"
+#include "frame/state.h"
+#include "platform/platform.h"
+#include "store/picture_file.h"
+#include "ui/crosshair.h"
+#include "ui/interrupt_menu.h"
+#include "ui/menu.h"
+#include "ui/work_mode.h"
+
+namespace {
+
+const char *const size_items[1] = {"SET SIZE            "};
+const char begin_question[] = "Begin process ? (Y/N)";
+const char interrupt_hint[] = "Press <PRINT-SCREEN> to interrupt";
+const char picture_extension[] = ".orx";
+
+constexpr int16_t LAST_POINT = 399;
+enum : int16_t { DEPTH_MAX = 32000, DEPTH_TOO_LARGE = 32010 };
+enum { GLYPH_WIDTH = 8 };
+
+void start_sizing(int16_t x0, int16_t y0) {
+    clear_menu_area();
+    draw_picture_frame();
+    show_note(work_prompt, colour_text);
+    draw_menu(size_items, 1);
+    draw_menu_item(0, size_items[0], true);
+    draw_magnifier_frame();
+    crosshair_reset(zoom_cursor);
+    crosshair_move(zoom_cursor, x0, y0);
+}
+
+// The square grows and shrinks along its diagonal only; a 20-point step that
+// would cross point 399 is refused rather than shortened.
+int16_t shrink(int16_t size) {
+    return size > jump_step() ? static_cast<int16_t>(size - jump_step()) : 0;
+}
+
+int16_t grow(int16_t far_corner, int16_t size) {
+    return far_corner + jump_step() > LAST_POINT ? size : static_cast<int16_t>(size + jump_step());
+}
+
+// The sizing loop: the side of the accepted square, or -1 for Esc.
+int16_t size_square(int16_t x0, int16_t y0) {
+    int16_t size = 0;
+    int16_t corner = x0 > y0 ? x0 : y0;  // the coordinate that reaches 399 first
+    for (;;) {
+        switch (read_key()) {
+        case KEY_UP:
+        case KEY_LEFT:
+            if (size == 0)
+                break;
+            size = shrink(size);
+            crosshair_move(zoom_cursor, x0 + size, y0 + size);
+            break;
+        case KEY_DOWN:
+        case KEY_RIGHT:
+            if (corner + size == LAST_POINT)
+                break;
+            size = grow(corner + size, size);
+            crosshair_move(zoom_cursor, x0 + size, y0 + size);
+            break;
+        case KEY_INSERT:
+            toggle_jump_mode();
+            break;
+        case KEY_ESC:
+            return -1;
+        case KEY_ENTER:
+            return size;
+        default:
+            break;
+        }
+    }
+}
+
+// name := source as strcpy would: the bytes after the terminator stay.
+void copy_name(char *destination, const char *source) {
+    size_t length = strnlen(source, NAME_SIZE - 1);
+    std::memcpy(destination, source, length);
+    destination[length] = 0;
+}
+
+void erase_shown_names(void) {
+    char shown[PLATFORM_NAME_MAX];
+    shown_name(current_name, NAME_SIZE, shown);
+    erase_file_name(shown);
+    shown_name(picture_header.parent_name, NAME_SIZE, shown);
+    erase_origin_name(shown);
+}
+
+// The child's region and origin, with the current picture as its parent.
+void make_child_header(int16_t x0, int16_t y0, int16_t size) {
+    derive_child_header(x0, y0, size);
+    erase_shown_names();
+    copy_name(picture_header.parent_name, current_name);
+    char shown[PLATFORM_NAME_MAX];
+    shown_name(picture_header.parent_name, NAME_SIZE, shown);
+    show_origin_name(shown);
+    show_resolution(decimal_exponent(picture_header.step));
+}
+
+void show_input_line(const char *label) {
+    draw_box(0, 51, 401, 73, colour_frame, colour_label);
+    draw_text(3, 60, label, colour_accent);
+}
+
+void restore_note_line(void) {
+    draw_box(0, 51, 401, 73, colour_frame, 0);
+    draw_text(3, 60, "NOTE : ", colour_accent);
+}
+
+// The child's file name into current_name; false when none was typed.
+bool ask_file_name(void) {
+    show_input_line("FILENAME : ");
+    text_field(90, 60, current_name);
+    if (current_name[0] == 0)
+        return false;
+    std::strcat(current_name, picture_extension);
+    char shown[PLATFORM_NAME_MAX];
+    shown_name(current_name, NAME_SIZE, shown);
+    show_file_name(shown);
+    return true;
+}
+
+// The depth cannot be cancelled: the prompt repeats until it is in range.
+void ask_depth(void) {
+    do {
+        show_input_line("DEPTH (1 .. 32,000) : ");
+        picture_header.depth = number_field(180, 60);
+    } while (picture_header.depth < 1 || picture_header.depth > DEPTH_MAX);
+    show_depth_marker();
+}
+
+bool confirm_begin(void) {
+    show_note(begin_question, colour_text);
+    int key = read_key();
+    erase_note(begin_question);
+    return key == 'Y' || key == 'y';
+}
+
+// The header keeps the child's values; work mode reads the parent's again.
+int16_t cancel_after_enter(const char saved_name[NAME_SIZE]) {
+    clear_name_fields();
+    crosshair_erase(zoom_cursor);
+    restore_note_line();
+    std::memcpy(current_name, saved_name, NAME_SIZE);
+    return 1;
+}
+
+// The interrupt menu answers Print Screen only while the child is computed.
+// Saving after a completed computation only: a name in use is replaced by
+// a whole picture or not at all.
+int16_t compute_child(void) {
+    clear_work_area(true);
+    show_note(interrupt_hint, colour_text);
+    clear_menu_area();
+    set_print_screen_handler(interrupt_menu);
+    int16_t stopped = compute_picture();
+    set_print_screen_handler(saved_print_screen_vector);
+    if (stopped != 0) {
+        erase_note(interrupt_hint);
+        return 2;
+    }
+    save_picture(current_name);
+    erase_note(interrupt_hint);
+    return 0;
+}
+
+typedef bool (*FieldFilter)(int key, int16_t count);
+
+// A file name names a file of the current folder only, and not a hidden one.
+bool takes_name_character(int key, int16_t count) {
+    if (key < 32 || key > 126 || key == '/' || key == '\\')
+        return false;
+    return key != '.' || count > 0;
+}
+
+bool takes_digit(int key, int16_t) { return key >= '0' && key <= '9'; }
+
+// The line editor of both fields: typed characters in colour 0 on the input
+// line, Backspace, and Enter or the 0 of an extended key to end (its scan
+// code stays for whoever reads next). A character beyond the fifteenth is
+// ignored. Returns the length of the terminated text.
+int16_t edit_field(int16_t x, int16_t y, char text[FIELD_SIZE], FieldFilter takes) {
+    draw_text(x, y, "", 0);
+    int16_t count = 0;
+    for (int key = read_key(); key != KEY_ENTER && key != 0; key = read_key()) {
+        if (takes(key, count)) {
+            if (count == FIELD_SIZE - 1)
+                continue;
+            char typed[2] = {static_cast<char>(key), 0};
+            draw_text(text_next_x, text_next_y, typed, 0);
+            text[count++] = static_cast<char>(key);
+        } else if (key == KEY_BACKSPACE && count > 0) {
+            int16_t back = static_cast<int16_t>(text_next_x - GLYPH_WIDTH);
+            char removed[2] = {text[--count], 0};
+            draw_text(back, text_next_y, removed, colour_label);
+            draw_text(back, text_next_y, "", colour_label);
+        }
+    }
+    text[count] = 0;
+    return count;
+}
+
+}  // namespace
+
+int16_t zoom_dialogue(int16_t x0, int16_t y0) {
+    start_sizing(x0, y0);
+    int16_t size = size_square(x0, y0);
+    if (size < 0) {
+        crosshair_erase(zoom_cursor);
+        return 1;
+    }
+    char saved_name[NAME_SIZE];
+    std::memcpy(saved_name, current_name, NAME_SIZE);
+    make_child_header(x0, y0, size);
+    if (!ask_file_name())
+        return cancel_after_enter(saved_name);
+    ask_depth();
+    restore_note_line();
+    if (!confirm_begin())
+        return cancel_after_enter(saved_name);
+    return compute_child();
+}
+
+void text_field(int16_t x, int16_t y, char *destination) {
+    char text[FIELD_SIZE];
+    int16_t count = edit_field(x, y, text, takes_name_character);
+    std::memcpy(destination, text, static_cast<size_t>(count) + 1);
+}
+
+int16_t number_field(int16_t x, int16_t y) {
+    char digits[FIELD_SIZE];
+    edit_field(x, y, digits, takes_digit);
+    int32_t value = 0;
+    for (const char *digit = digits; *digit != 0; ++digit) {
+        value = value * 10 + (*digit - '0');
+        if (value > DEPTH_MAX)
+            return DEPTH_TOO_LARGE;
+    }
+    return static_cast<int16_t>(value);
+}
