@@ -1,0 +1,174 @@
+// The crosshair cursors: two full lines through a point of the picture,
+// drawn over it without damage (the pixels beneath are saved and put back),
+// the magnifier of the 17 x 17 pixels around the point and the readout of
+// the point's iteration count, read back from the record pool.
+#include "ui/crosshair.h"
+
+#include "display/panel.h"
+#include "display/screen.h"
+#include "engine/iterate.h"
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "platform/platform.h"
+#include "store/pool.h"
+
+// The pixel pointers are given the line-save buffers at start-up.
+Crosshair work_cursor = {-1, -1, nullptr, nullptr, -1, 0};
+Crosshair zoom_cursor = {-1, -1, nullptr, nullptr, -1, 0};
+
+enum { PICTURE_X = 1, PICTURE_Y = 78, LINE_PIXELS = 401 };
+enum { MAGNIFIER_REACH = 8, SQUARE_X = 451, SQUARE_Y = 116, SQUARE_PITCH = 5 };
+enum { READOUT_X = 420, READOUT_Y = 188 };
+enum { SHOWN_NOTHING = -1, SHOWN_PROBE = -2 };
+
+static const char damaged_message[] = "Error - Picture data damaged - Fatal.";
+
+void draw_magnifier_frame(void) {
+    draw_box(404, 115, 502, 120, colour_accent, colour_background);
+    draw_box(450, 65, 455, 167, colour_accent, colour_background);
+    draw_line(404, 115, 502, 115, colour_accent);
+    draw_line(404, 120, 502, 120, colour_accent);
+    draw_box(414, 180, 492, 204, colour_frame, 0);
+}
+
+void crosshair_reset(Crosshair &cursor) {
+    cursor.cursor_x = -1;
+    cursor.cursor_y = -1;
+    cursor.shown = SHOWN_NOTHING;
+}
+
+// The saved lines reach one pixel beyond the drawn ones, onto the frame.
+static void restore_lines(const Crosshair &cursor) {
+    if (cursor.cursor_x != -1) {
+        int16_t column = static_cast<int16_t>(cursor.cursor_x + PICTURE_X);
+        restore_pixels(column, PICTURE_Y, column, PICTURE_Y + LINE_PIXELS - 1,
+                       cursor.column_pixels);
+    }
+    if (cursor.cursor_y != -1) {
+        int16_t row = static_cast<int16_t>(cursor.cursor_y + PICTURE_Y);
+        restore_pixels(PICTURE_X, row, PICTURE_X + LINE_PIXELS - 1, row, cursor.row_pixels);
+    }
+}
+
+static void save_lines(Crosshair &cursor, int16_t x, int16_t y) {
+    int16_t column = static_cast<int16_t>(x + PICTURE_X);
+    int16_t row = static_cast<int16_t>(y + PICTURE_Y);
+    save_pixels(column, PICTURE_Y, column, PICTURE_Y + LINE_PIXELS - 1, cursor.column_pixels);
+    save_pixels(PICTURE_X, row, PICTURE_X + LINE_PIXELS - 1, row, cursor.row_pixels);
+}
+
+// Near the picture's left and bottom edges the magnifier reaches past the
+// screen; what lies there is shown black rather than read.
+static uint8_t screen_colour(int sx, int sy) {
+    if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT)
+        return 0;
+    return get_pixel(sx, sy);
+}
+
+static void magnify(int16_t x, int16_t y, int i, int j) {
+    uint8_t c = screen_colour(x + PICTURE_X + i, y + PICTURE_Y + j);
+    int16_t left = static_cast<int16_t>(SQUARE_X + SQUARE_PITCH * i);
+    int16_t top = static_cast<int16_t>(SQUARE_Y + SQUARE_PITCH * j);
+    draw_box(left, top, static_cast<int16_t>(left + 3), static_cast<int16_t>(top + 3), c, c);
+}
+
+static void draw_lines(int16_t x, int16_t y) {
+    int16_t column = static_cast<int16_t>(x + PICTURE_X);
+    int16_t row = static_cast<int16_t>(y + PICTURE_Y);
+    draw_line(column, PICTURE_Y, column, PICTURE_Y + LINE_PIXELS - 2, colour_accent);
+    draw_line(PICTURE_X, row, PICTURE_X + LINE_PIXELS - 2, row, colour_accent);
+}
+
+// The centre row and column are read before the lines are drawn over
+// them, so the magnifier shows the picture under the lines.
+static void draw_lines_and_magnifier(int16_t x, int16_t y) {
+    for (int i = -MAGNIFIER_REACH; i <= MAGNIFIER_REACH; ++i)
+        magnify(x, y, i, 0);
+    for (int j = -MAGNIFIER_REACH; j <= MAGNIFIER_REACH; ++j)
+        magnify(x, y, 0, j);
+    draw_lines(x, y);
+    for (int i = -MAGNIFIER_REACH; i <= MAGNIFIER_REACH; ++i)
+        for (int j = -MAGNIFIER_REACH; j <= MAGNIFIER_REACH; ++j)
+            if (i != 0 && j != 0)
+                magnify(x, y, i, j);
+}
+
+// The count stored for point (x, y), found with one seek from the cell's
+// index entry. false when the cell has no record.
+static bool stored_count(int16_t x, int16_t y, int16_t *count) {
+    const PoolPosition &entry = CellIndex[x / 10][y / 10];
+    if (entry.block == -1)
+        return false;
+    int16_t marker = pool_seek_read(entry.block, entry.position);
+    if (marker == RECORD_UNIFORM) {
+        // Records carry their own corner; a disagreement with the index
+        // means the picture data is damaged.
+        if (pool_read_next() != 10 * (x / 10) || pool_read_next() != 10 * (y / 10))
+            fatal_error(damaged_message);
+        *count = pool_read_next();
+        return true;
+    }
+    pool_read_next();
+    pool_read_next();
+    int offset = (x % 10) * 10 + (y % 10);
+    for (int k = 0; k <= offset; ++k)
+        *count = pool_read_next();
+    return true;
+}
+
+static void draw_swatch(uint8_t colour) {
+    draw_box(470, 184, 486, 200, colour, colour);
+}
+
+static void erase_readout(const Crosshair &cursor) {
+    if (cursor.shown == SHOWN_NOTHING)
+        return;
+    if (cursor.shown == SHOWN_PROBE)
+        draw_long_number(READOUT_X, READOUT_Y, cursor.shown_probe, 0);
+    else
+        draw_number(READOUT_X, READOUT_Y, cursor.shown, 0);
+    draw_swatch(0);
+}
+
+// A point that did not escape is shown as the depth, in black.
+static void show_count(Crosshair &cursor, int16_t count) {
+    int16_t shown = count;
+    if (count == picture_header.depth + 1 || count == 0)
+        shown = picture_header.depth;
+    erase_readout(cursor);
+    draw_number(READOUT_X, READOUT_Y, shown, colour_text);
+    draw_swatch(static_cast<uint8_t>(colour_of(count)));
+    cursor.shown = shown;
+}
+
+// A cell without a record has no count to show: the readout stays blank.
+static void show_no_count(Crosshair &cursor) {
+    erase_readout(cursor);
+    draw_swatch(0);
+    cursor.shown = SHOWN_NOTHING;
+}
+
+void crosshair_move(Crosshair &cursor, int16_t x, int16_t y) {
+    restore_lines(cursor);
+    save_lines(cursor, x, y);
+    draw_lines_and_magnifier(x, y);
+    cursor.cursor_x = x;
+    cursor.cursor_y = y;
+    int16_t count = 0;
+    if (stored_count(x, y, &count))
+        show_count(cursor, count);
+    else
+        show_no_count(cursor);
+}
+
+void crosshair_show_probe(Crosshair &cursor, int32_t value) {
+    erase_readout(cursor);
+    draw_long_number(READOUT_X, READOUT_Y, value, colour_text);
+    draw_swatch(0);
+    cursor.shown_probe = value;
+    cursor.shown = SHOWN_PROBE;
+}
+
+void crosshair_erase(Crosshair &cursor) {
+    restore_lines(cursor);
+}
