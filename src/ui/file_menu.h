@@ -11,6 +11,8 @@ extern char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
 extern int16_t files_present;
 extern int16_t file_count;
 extern int16_t selected_file;
+// The menu item the file menu drew highlighted last (0 at program start).
+extern int16_t file_menu_mark;
 
 [[noreturn]] void file_menu(void);
 // One pass: lists, draws and runs the key loop until LOAD, DELETE or NEW

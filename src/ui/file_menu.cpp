@@ -1,0 +1,226 @@
+// The file menu, the program's main loop: every pass lists the picture files
+// of the current folder in a grid of five columns, shows the highlighted
+// file's header on the info box and runs LOAD, DELETE or NEW.
+#include "ui/file_menu.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "display/panel.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "store/picture_file.h"
+#include "ui/menu.h"
+#include "ui/overview.h"
+#include "ui/work_mode.h"
+
+char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
+int16_t files_present;
+int16_t file_count;
+int16_t selected_file;
+int16_t file_menu_mark;
+
+namespace {
+
+enum : int16_t { ITEM_LOAD, ITEM_DELETE, ITEM_NEW, FILE_ITEMS };
+const char *const file_items[FILE_ITEMS] = {"LOAD  ", "DELETE", "NEW   "};
+
+const char hint[] = "                Arrows To Select";
+const char delete_question[] = "Are you sure ? (Y/N)";
+const char overview_name[] = "ALL.ORX";
+const char open_failed_prefix[] = "Error - Can't open file '";
+const char open_failed_suffix[] = ".orx' - Fatal.";
+
+// The grid: 25 rows to a column, five columns; a shown name is cut so that
+// it stays in its column.
+enum { GRID_ROWS = 25, GRID_X = 15, GRID_Y = 85, COLUMN_PITCH = 85, ROW_PITCH = 15 };
+enum { LISTED_CHARS = 10 };
+static_assert(FILE_SLOTS == 5 * GRID_ROWS, "the slots are the grid's room");
+
+void entry_position(int16_t k, int16_t *x, int16_t *y) {
+    *x = static_cast<int16_t>(GRID_X + COLUMN_PITCH * (k / GRID_ROWS));
+    *y = static_cast<int16_t>(GRID_Y + ROW_PITCH * (k % GRID_ROWS));
+}
+
+void listed_name(int16_t k, char out[PLATFORM_NAME_MAX]) {
+    shown_name(file_slots[k], PLATFORM_NAME_MAX, out);
+    out[LISTED_CHARS] = '\0';
+}
+
+void draw_entry(int16_t k, bool highlighted) {
+    int16_t x, y;
+    entry_position(k, &x, &y);
+    uint8_t bar = highlighted ? colour_frame : 0;
+    draw_box(static_cast<int16_t>(x - 2), static_cast<int16_t>(y - 4),
+             static_cast<int16_t>(x + 80), static_cast<int16_t>(y + 10), bar, bar);
+    char name[PLATFORM_NAME_MAX];
+    listed_name(k, name);
+    draw_text(x, y, name, highlighted ? colour_background : colour_label);
+}
+
+[[noreturn]] void header_unreadable(int16_t index) {
+    enum { NAME_ROOM = FATAL_MESSAGE_SIZE - 1 - (sizeof open_failed_prefix - 1) -
+                       (sizeof open_failed_suffix - 1) };
+    char name[PLATFORM_NAME_MAX];
+    shown_name(file_slots[index], PLATFORM_NAME_MAX, name);
+    std::snprintf(fatal_message, FATAL_MESSAGE_SIZE, "%s%.*s%s", open_failed_prefix,
+                  static_cast<int>(NAME_ROOM), name, open_failed_suffix);
+    fatal_error(fatal_message);
+}
+
+bool overview_listed(void) {
+    for (int16_t k = 0; k < file_count; ++k)
+        if (strcasecmp(file_slots[k], overview_name) == 0)
+            return true;
+    return false;
+}
+
+// The arrows move the file highlight: Up and Down wrap around the list,
+// Left and Right move by a column only while they stay inside it.
+bool file_move(int key, int16_t *index) {
+    int16_t next = *index;
+    switch (key) {
+    case KEY_UP: next = *index == 0 ? static_cast<int16_t>(file_count - 1) : *index - 1; break;
+    case KEY_DOWN: next = *index == file_count - 1 ? 0 : *index + 1; break;
+    case KEY_LEFT:
+        if (*index - GRID_ROWS < 0)
+            return true;
+        next = static_cast<int16_t>(*index - GRID_ROWS);
+        break;
+    case KEY_RIGHT:
+        if (*index + GRID_ROWS > file_count - 1)
+            return true;
+        next = static_cast<int16_t>(*index + GRID_ROWS);
+        break;
+    default: return false;
+    }
+    *index = next;
+    select_file(next);
+    return true;
+}
+
+// Enter on an item: true when a new pass has to begin.
+bool run_file_item(int16_t item, int16_t index) {
+    switch (item) {
+    case ITEM_LOAD:
+        if (files_present == 0)
+            return false;
+        load_for_work(index);
+        return true;
+    case ITEM_DELETE:
+        if (files_present == 0 || confirm_delete(index) == 0)
+            return false;
+        select_file(-5);
+        return true;
+    default:
+        new_overview_picture();
+        return true;
+    }
+}
+
+void draw_file_menu_screen(int16_t last_item) {
+    draw_menu(file_items, static_cast<int16_t>(last_item + 1));
+    mark_file_menu_item(ITEM_LOAD);
+    select_file(0);
+}
+
+}  // namespace
+
+int16_t list_files(void) {
+    int found = find_picture_files(file_slots, FILE_SLOTS);
+    if (found == 0) {
+        file_slots[0][0] = '\0';
+        files_present = 0;
+        return 0;
+    }
+    files_present = 1;
+    for (int16_t k = 0; k < found; ++k)
+        draw_entry(k, false);
+    return static_cast<int16_t>(found);
+}
+
+void mark_file_menu_item(int16_t item) {
+    mark_menu_item(file_items, &file_menu_mark, item);
+}
+
+void select_file(int16_t index) {
+    if (index == -5) {
+        selected_file = 0;
+        return;
+    }
+    if (files_present == 0)
+        return;
+    // After the folder changed under a pass the remembered entry may lie
+    // beyond the new list, where no name stands.
+    if (selected_file >= 0 && selected_file < file_count)
+        draw_entry(selected_file, false);
+    draw_entry(index, true);
+    if (read_picture_header(file_slots[index]) != 0)
+        header_unreadable(index);
+    selected_file = index;
+    show_picture_info(file_slots[index]);
+}
+
+int16_t load_for_work(int16_t index) {
+    clear_work_area(true);
+    load_picture(file_slots[index]);
+    show_depth_marker();
+    work_mode();
+    erase_depth_marker();
+    return 0;
+}
+
+// A failed deletion is not reported: the next pass lists the file again.
+int16_t confirm_delete(int16_t index) {
+    show_note(delete_question, colour_text);
+    int key = read_key();
+    erase_note(delete_question);
+    if (std::toupper(key) != 'Y')
+        return 0;
+    file_delete(file_slots[index]);
+    file_slots[index][0] = '\0';
+    return 1;
+}
+
+void file_menu_pass(void) {
+    mark_file_menu_item(-1);
+    clear_work_area(true);
+    draw_text(15, 466, hint, colour_accent);
+    clear_menu_area();
+    int16_t item = ITEM_LOAD, index = 0;
+    file_count = list_files();
+    int16_t last_item = overview_listed() ? ITEM_DELETE : ITEM_NEW;
+    draw_file_menu_screen(last_item);
+    for (;;) {
+        int key = read_key();
+        if (files_present == 1 && file_move(key, &index))
+            continue;
+        switch (key) {
+        case KEY_PGUP:
+            item = item == 0 ? last_item : static_cast<int16_t>(item - 1);
+            mark_file_menu_item(item);
+            break;
+        case KEY_PGDN:
+            item = item == last_item ? 0 : static_cast<int16_t>(item + 1);
+            mark_file_menu_item(item);
+            break;
+        case KEY_ENTER:
+            if (run_file_item(item, index))
+                return;
+            break;
+        case KEY_ESC:
+            quit_program();
+        default:
+            break;
+        }
+    }
+}
+
+void file_menu(void) {
+    for (;;)
+        file_menu_pass();
+}

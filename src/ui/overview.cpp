@@ -1,0 +1,27 @@
+// NEW: the overview picture of the whole set, from which every other
+// picture descends. It is computed without the interrupt menu, so it always
+// runs to its end, then saved as all.orx and opened in work mode.
+#include "ui/overview.h"
+
+#include <cstring>
+
+#include "display/panel.h"
+#include "display/screen.h"
+#include "engine/compute.h"
+#include "engine/region.h"
+#include "frame/state.h"
+#include "platform/platform.h"
+#include "store/picture_file.h"
+#include "ui/work_mode.h"
+
+void new_overview_picture(void) {
+    clear_work_area(true);
+    set_overview_header();
+    std::strcpy(current_name, "ALL.orx");
+    // Print Screen keeps its ordinary meaning: nothing can stop this computation.
+    set_print_screen_handler(saved_print_screen_vector);
+    show_picture_info(current_name);
+    compute_picture();
+    save_picture("all.orx");
+    work_mode();
+}
