@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace {
@@ -72,6 +73,7 @@ void headless_reset(void) {
     handler_running = false;
     screenshots = 0;
     captured_stdout.clear();
+    close_all_files();
 }
 
 void headless_keys(const std::vector<int> &codes) {
@@ -210,6 +212,7 @@ void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler
 
 void platform_screenshot(void) {
     ++screenshots;
+    save_screenshot(framebuffer, registers);
 }
 
 // ---- memory and the end ---------------------------------------------------------------
@@ -234,6 +237,7 @@ void platform_print(const char *text) {
 void platform_wait_console_key(void) {}
 
 void platform_exit(int status) {
+    discard_unfinished_writes();
     screen_open = false;
     throw HeadlessExit{status};
 }

@@ -1,0 +1,60 @@
+// The program's large buffers, made once at start-up, and its two deliberate
+// ends: the quit from the file menu and the fatal error on the note line.
+#include "frame/frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/screen.h"
+#include "display/text.h"
+#include "frame/state.h"
+
+namespace {
+
+// Leaves graphics mode and prints the numbered memory message.
+[[noreturn]] void out_of_memory(int allocation) {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "\n%dORX requiers aprox. 450KB of RAM. \nYou might want to take off some TSR's.\n",
+                  allocation);
+    platform_close_screen();
+    platform_print(text);
+    platform_exit(0);
+}
+
+void *allocate(int allocation, size_t bytes) {
+    void *block = far_alloc(bytes);
+    if (block == nullptr)
+        out_of_memory(allocation);
+    return block;
+}
+
+}  // namespace
+
+// Allocation 8 is pool block 0: the order and numbering of the messages are
+// what users of the old program know, so they are kept.
+void allocate_buffers(void) {
+    for (int block = 1; block <= 5; ++block)
+        RecordPool[block] = static_cast<int16_t *>(allocate(block, POOL_BLOCK_BYTES));
+    GridRows = static_cast<int16_t *>(allocate(6, 33000));
+    GridColumns = static_cast<int16_t *>(allocate(7, 33000));
+    RecordPool[0] = static_cast<int16_t *>(allocate(8, POOL_BLOCK_BYTES));
+    line_save_buffers = static_cast<uint8_t *>(allocate(9, LINE_SAVE_BYTES));
+}
+
+// The message stays in fatal_message after the end, so that a command-line
+// run can still report why the program stopped.
+void fatal_error(const char *text) {
+    if (text != fatal_message)
+        std::snprintf(fatal_message, sizeof fatal_message, "%s", text);
+    draw_box(0, 51, 401, 73, colour_frame, 0);
+    draw_text(3, 60, fatal_message, colour_accent);
+    read_key();
+    platform_close_screen();
+    platform_exit(0);
+}
+
+void quit_program(void) {
+    platform_close_screen();
+    platform_exit(0);
+}

@@ -1,0 +1,43 @@
+// The start-up sequence, in the order the rest of the program relies on,
+// and the program's entry into the file menu. Kept apart from frame.cpp so
+// that tools linking the fatal error path do not pull in the whole menu.
+#include "frame/frame.h"
+
+#include "display/palette.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "display/title.h"
+#include "frame/state.h"
+#include "store/pool.h"
+#include "ui/crosshair.h"
+#include "ui/file_menu.h"
+
+namespace {
+
+// Each crosshair line is 401 pixels; the buffers lie 500 bytes apart.
+void point_line_save_buffers(void) {
+    work_cursor.row_pixels = line_save_buffers;
+    work_cursor.column_pixels = line_save_buffers + 500;
+    zoom_cursor.row_pixels = line_save_buffers + 1000;
+    zoom_cursor.column_pixels = line_save_buffers + 1500;
+}
+
+}  // namespace
+
+void startup_sequence(void) {
+    open_screen();
+    load_font();
+    build_palettes();
+    show_next_palette();
+    draw_title_screen();
+    clear_work_area(true);
+    allocate_buffers();
+    point_line_save_buffers();
+    clear_cell_index();
+    saved_print_screen_vector = get_print_screen_handler();
+}
+
+void orx_main(void) {
+    startup_sequence();
+    file_menu();
+}

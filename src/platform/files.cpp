@@ -1,0 +1,373 @@
+// Picture and data files for both backends: plain names in the current folder
+// resolved without regard to case (as the old file system did), the program's
+// data folder, and writes that go to a temporary file renamed over the target
+// only when complete, so that a failed save never destroys a picture.
+#include "platform/platform.h"
+#include "platform/backend.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef ORX_DATA_DIR
+#define ORX_DATA_DIR "data"
+#endif
+
+// One open file. A file being written keeps its temporary name and the
+// name it is to receive; `failed` remembers a write that went wrong, so that
+// the commit refuses it even if the caller did not look.
+struct PlatformFile {
+    int fd;
+    bool writing;
+    bool failed;
+    char temp_name[PLATFORM_NAME_MAX + 16];
+    char target[PLATFORM_NAME_MAX];
+};
+
+namespace {
+
+enum { MAX_OPEN_FILES = 8 };
+
+PlatformFile open_files[MAX_OPEN_FILES];
+bool file_in_use[MAX_OPEN_FILES];
+
+char data_folder_override[PATH_MAX];
+bool data_folder_overridden;
+
+// ---- names ------------------------------------------------------------------------
+
+// Only a plain name in the current folder is accepted: no path, no way up.
+bool plain_name(const char *name) {
+    if (name == nullptr || name[0] == '\0')
+        return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    if (std::strlen(name) >= PLATFORM_NAME_MAX)
+        return false;
+    return std::strpbrk(name, "/\\") == nullptr;
+}
+
+int lower_ascii(char c) {
+    int byte = static_cast<unsigned char>(c);
+    return (byte >= 'A' && byte <= 'Z') ? byte - 'A' + 'a' : byte;
+}
+
+bool equal_ignoring_case(const char *a, const char *b) {
+    while (*a && lower_ascii(*a) == lower_ascii(*b)) {
+        ++a;
+        ++b;
+    }
+    return *a == '\0' && *b == '\0';
+}
+
+// Case-insensitive ordering, ties broken byte-wise, so that "A.orx" and
+// "a.orx" still come in a fixed order.
+int compare_names(const char *a, const char *b) {
+    for (const char *p = a, *q = b;; ++p, ++q) {
+        int d = lower_ascii(*p) - lower_ascii(*q);
+        if (d != 0 || *p == '\0')
+            return d != 0 ? d : std::strcmp(a, b);
+    }
+}
+
+bool is_regular_file(const char *name) {
+    struct stat info;
+    return stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The name under which `name` exists in the current folder: itself when it
+// exists as given, else the one entry that matches ignoring case. Returns
+// false when there is none, or several and none exactly.
+bool resolve_name(const char *name, char *resolved) {
+    struct stat info;
+    if (lstat(name, &info) == 0) {
+        std::strcpy(resolved, name);
+        return true;
+    }
+    DIR *dir = opendir(".");
+    if (dir == nullptr)
+        return false;
+    int matches = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        if (!equal_ignoring_case(entry->d_name, name))
+            continue;
+        if (++matches == 1)
+            std::strcpy(resolved, entry->d_name);
+    }
+    closedir(dir);
+    return matches == 1;
+}
+
+bool has_picture_extension(const char *name) {
+    size_t length = std::strlen(name);
+    return length > 4 && equal_ignoring_case(name + length - 4, ".orx");
+}
+
+// ---- the table of open files ----------------------------------------------------------
+
+PlatformFile *take_slot(int fd, bool writing) {
+    for (int i = 0; i < MAX_OPEN_FILES; ++i) {
+        if (file_in_use[i])
+            continue;
+        file_in_use[i] = true;
+        PlatformFile *file = &open_files[i];
+        file->fd = fd;
+        file->writing = writing;
+        file->failed = false;
+        file->temp_name[0] = '\0';
+        file->target[0] = '\0';
+        return file;
+    }
+    return nullptr;
+}
+
+void give_back(PlatformFile *file) {
+    file_in_use[file - open_files] = false;
+}
+
+PlatformFile *open_path_for_reading(const char *path) {
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    PlatformFile *file = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        file = take_slot(fd, false);
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
+// ---- the data folder ------------------------------------------------------------------
+
+PlatformFile *open_in_folder(const char *folder, const char *name) {
+    char path[PATH_MAX];
+    int n = std::snprintf(path, sizeof path, "%s/%s", folder, name);
+    if (n < 0 || n >= static_cast<int>(sizeof path))
+        return nullptr;
+    return open_path_for_reading(path);
+}
+
+// The folder of the running program and its ../share/orx, where an
+// installed copy keeps its data.
+PlatformFile *open_beside_program(const char *name) {
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return nullptr;
+    exe[n] = '\0';
+    char *slash = std::strrchr(exe, '/');
+    if (slash == nullptr)
+        return nullptr;
+    *slash = '\0';
+    PlatformFile *file = open_in_folder(exe, name);
+    if (file == nullptr && std::strlen(exe) + 16 < sizeof exe) {
+        std::strcat(exe, "/../share/orx");
+        file = open_in_folder(exe, name);
+    }
+    return file;
+}
+
+// ---- writing --------------------------------------------------------------------------
+
+// A write beyond the file size limit must fail like a full disk, not end the
+// program with SIGXFSZ.
+void ignore_file_size_signal() {
+    static bool done;
+    if (!done)
+        std::signal(SIGXFSZ, SIG_IGN);
+    done = true;
+}
+
+bool write_all(int fd, const uint8_t *bytes, long n) {
+    while (n > 0) {
+        ssize_t done = write(fd, bytes, static_cast<size_t>(n));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        n -= done;
+    }
+    return true;
+}
+
+bool close_checked(int fd) {
+    // After close fails with EINTR the descriptor is gone on Linux: no retry.
+    return close(fd) == 0 || errno == EINTR;
+}
+
+void finish_write(PlatformFile *file, bool keep) {
+    if (!keep)
+        unlink(file->temp_name);
+    give_back(file);
+}
+
+}  // namespace
+
+// ---- listing ----------------------------------------------------------------------------
+
+int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names) {
+    DIR *dir = opendir(".");
+    if (dir == nullptr)
+        return 0;
+    int count = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (count >= max_names)
+            break;
+        if (name[0] == '.' || !has_picture_extension(name))
+            continue;
+        if (std::strlen(name) >= PLATFORM_NAME_MAX || !is_regular_file(name))
+            continue;
+        // Insertion into the sorted list: the lists are a few hundred names.
+        int at = count;
+        while (at > 0 && compare_names(names[at - 1], name) > 0) {
+            std::memcpy(names[at], names[at - 1], PLATFORM_NAME_MAX);
+            --at;
+        }
+        std::strcpy(names[at], name);
+        ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+PlatformFile *file_open_read(const char *name) {
+    char resolved[PLATFORM_NAME_MAX];
+    if (!plain_name(name) || !resolve_name(name, resolved))
+        return nullptr;
+    return open_path_for_reading(resolved);
+}
+
+PlatformFile *file_open_data(const char *name) {
+    if (!plain_name(name))
+        return nullptr;
+    PlatformFile *file = file_open_read(name);
+    if (file != nullptr)
+        return file;
+    if (data_folder_overridden)
+        return open_in_folder(data_folder_override, name);
+    file = open_beside_program(name);
+    if (file == nullptr)
+        file = open_in_folder(ORX_DATA_DIR, name);
+    return file;
+}
+
+void file_set_data_folder(const char *folder) {
+    data_folder_overridden = folder != nullptr;
+    if (folder != nullptr)
+        std::snprintf(data_folder_override, sizeof data_folder_override, "%s", folder);
+}
+
+long file_read(PlatformFile *file, void *buffer, long n) {
+    long total = 0;
+    auto *bytes = static_cast<uint8_t *>(buffer);
+    while (file != nullptr && total < n) {
+        ssize_t done = read(file->fd, bytes + total, static_cast<size_t>(n - total));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            break;
+        total += done;
+    }
+    return total;
+}
+
+void file_close(PlatformFile *file) {
+    if (file == nullptr)
+        return;
+    close(file->fd);
+    give_back(file);
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+PlatformFile *file_create(const char *name) {
+    if (!plain_name(name))
+        return nullptr;
+    char temp[PLATFORM_NAME_MAX + 16];
+    // Hidden, so that no listing shows it; the name part is shortened so that
+    // the temporary name stays within the file system's limit.
+    std::snprintf(temp, sizeof temp, ".%.200s.XXXXXX", name);
+    ignore_file_size_signal();
+    int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    PlatformFile *file = take_slot(fd, true);
+    if (file == nullptr) {
+        close(fd);
+        unlink(temp);
+        return nullptr;
+    }
+    std::strcpy(file->temp_name, temp);
+    std::strcpy(file->target, name);
+    return file;
+}
+
+bool file_write(PlatformFile *file, const void *buffer, long n) {
+    if (file == nullptr || !file->writing || file->failed)
+        return false;
+    if (!write_all(file->fd, static_cast<const uint8_t *>(buffer), n))
+        file->failed = true;
+    return !file->failed;
+}
+
+bool file_commit(PlatformFile *file) {
+    if (file == nullptr || !file->writing)
+        return false;
+    bool ok = !file->failed && fsync(file->fd) == 0;
+    ok = close_checked(file->fd) && ok;
+    // Mode as a plain created file would get it, not mkstemp's 0600.
+    mode_t mask = umask(0);
+    umask(mask);
+    ok = ok && fchmodat(AT_FDCWD, file->temp_name, 0666 & ~mask, 0) == 0;
+    char resolved[PLATFORM_NAME_MAX];
+    const char *target = resolve_name(file->target, resolved) ? resolved : file->target;
+    ok = ok && rename(file->temp_name, target) == 0;
+    finish_write(file, ok);
+    return ok;
+}
+
+void file_discard(PlatformFile *file) {
+    if (file == nullptr)
+        return;
+    if (!file->writing) {
+        file_close(file);
+        return;
+    }
+    close(file->fd);
+    finish_write(file, false);
+}
+
+void discard_unfinished_writes(void) {
+    for (int i = 0; i < MAX_OPEN_FILES; ++i)
+        if (file_in_use[i] && open_files[i].writing)
+            file_discard(&open_files[i]);
+}
+
+void close_all_files(void) {
+    discard_unfinished_writes();
+    for (int i = 0; i < MAX_OPEN_FILES; ++i)
+        if (file_in_use[i])
+            file_close(&open_files[i]);
+}
+
+bool file_delete(const char *name) {
+    char resolved[PLATFORM_NAME_MAX];
+    if (!plain_name(name) || !resolve_name(name, resolved))
+        return false;
+    return is_regular_file(resolved) && unlink(resolved) == 0;
+}

@@ -1,0 +1,390 @@
+// The desktop backend: the indexed 640 x 480 screen in an SDL2 window, the
+// keyboard as a PC keyboard, and the Print Screen request. The window is kept
+// alive from inside the drawing calls and key waits, so that a computation
+// shows as it runs and can be interrupted without knowing about any of this.
+#include <SDL.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/sdl_keys.h"
+
+namespace {
+
+enum {
+    DRAWS_PER_CLOCK_CHECK = 4096,  // drawing calls between looks at the clock
+    FRAME_MS = 16,                 // at most about 60 presents a second
+    REGISTER_WRITE_NS = 1000000,   // a register write takes about 1 ms
+};
+
+uint8_t framebuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+uint8_t registers[256 * 3];
+uint32_t register_colours[256];  // the registers as 8-bit ARGB, for presenting
+
+SDL_Window *window;
+SDL_Renderer *renderer;
+SDL_Texture *texture;
+char screen_error[256] = "no screen";
+bool video_started;
+
+// Drawing calls so far; the window is presented when it changed, and the
+// clock is looked at only every DRAWS_PER_CLOCK_CHECK of them.
+unsigned long draw_calls;
+unsigned long presented_at_draw = ~0UL;
+bool colours_changed;
+Uint32 last_service_ms;
+
+KeyBuffer keys;
+
+PrintScreenHandler print_screen_handler = platform_screenshot;
+bool print_screen_requested;
+bool handler_running;
+
+struct timespec next_register_time;
+
+// ---- presenting ----------------------------------------------------------------------
+
+uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+void update_register_colour(int reg) {
+    const uint8_t *rgb = &registers[3 * reg];
+    register_colours[reg] = 0xFF000000u | (uint32_t(widen(rgb[0])) << 16) |
+                            (uint32_t(widen(rgb[1])) << 8) | widen(rgb[2]);
+    colours_changed = true;
+}
+
+void present(void) {
+    if (renderer == nullptr)
+        return;
+    void *pixels;
+    int pitch;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+            uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
+            const uint8_t *source = &framebuffer[y * SCREEN_WIDTH];
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                row[x] = register_colours[source[x]];
+        }
+        SDL_UnlockTexture(texture);
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    presented_at_draw = draw_calls;
+    colours_changed = false;
+}
+
+void present_if_changed(void) {
+    if (draw_calls != presented_at_draw || colours_changed)
+        present();
+}
+
+void toggle_fullscreen(void) {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    presented_at_draw = ~0UL;
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+void handle_key_down(const SDL_KeyboardEvent &event) {
+    KeyMapping key = map_key_down(event.keysym.sym, event.keysym.mod);
+    if (key.action == KEY_FULLSCREEN && !event.repeat)
+        toggle_fullscreen();
+    else if (key.action == KEY_PRINT_SCREEN && !event.repeat)
+        print_screen_requested = true;
+    else
+        key_buffer_push(&keys, key);  // a full buffer drops the key, as a PC does
+}
+
+void handle_event(const SDL_Event &event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        platform_exit(0);
+    case SDL_KEYDOWN:
+        handle_key_down(event.key);
+        break;
+    case SDL_TEXTINPUT: {
+        int code = map_text_input(event.text.text);
+        if (code >= 0)
+            key_buffer_push(&keys, {KEY_PLAIN, code});
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        presented_at_draw = ~0UL;  // exposed, resized, restored: draw again
+        break;
+    default:
+        break;
+    }
+}
+
+// The request runs the handler here, inside whatever call of the program
+// pumped the events, as an interrupt would; the call then goes on.
+void run_print_screen_request(void) {
+    if (!print_screen_requested)
+        return;
+    print_screen_requested = false;
+    if (handler_running || print_screen_handler == nullptr)
+        return;  // a request while the handler runs is dropped
+    handler_running = true;
+    print_screen_handler();
+    handler_running = false;
+}
+
+void pump_events(void) {
+    if (window == nullptr)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle_event(event);
+    run_print_screen_request();
+}
+
+// Events and a present, at most once a frame.
+void service_window(void) {
+    Uint32 now = SDL_GetTicks();
+    if (now - last_service_ms < FRAME_MS)
+        return;
+    last_service_ms = now;
+    pump_events();
+    present_if_changed();
+}
+
+inline void count_draw(void) {
+    if (++draw_calls % DRAWS_PER_CLOCK_CHECK == 0)
+        service_window();
+}
+
+// ---- opening -------------------------------------------------------------------------------
+
+int starting_scale(void) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return 1;
+    // Leave room for the window's title bar and border.
+    int scale = SDL_min((usable.w - 16) / SCREEN_WIDTH, (usable.h - 48) / SCREEN_HEIGHT);
+    return SDL_max(scale, 1);
+}
+
+void remember_error(void) {
+    std::snprintf(screen_error, sizeof screen_error, "%s", SDL_GetError());
+}
+
+bool create_window(Uint32 renderer_flags) {
+    int scale = starting_scale();
+    window = SDL_CreateWindow("ORX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr)
+        return false;
+    renderer = SDL_CreateRenderer(window, -1, renderer_flags);
+    if (renderer == nullptr)
+        return false;
+    if (SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT) != 0 ||
+        SDL_RenderSetIntegerScale(renderer, SDL_TRUE) != 0)
+        return false;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                SCREEN_WIDTH, SCREEN_HEIGHT);
+    return texture != nullptr;
+}
+
+void destroy_window(void) {
+    if (texture)
+        SDL_DestroyTexture(texture);
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window)
+        SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+bool start_video(void) {
+    if (video_started)
+        return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    video_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return video_started;
+}
+
+// ---- pacing of single register writes -------------------------------------------------------
+
+long nanoseconds_until(const struct timespec &t, const struct timespec &now) {
+    return (t.tv_sec - now.tv_sec) * 1000000000L + (t.tv_nsec - now.tv_nsec);
+}
+
+void advance(struct timespec *t, long ns) {
+    t->tv_nsec += ns;
+    t->tv_sec += t->tv_nsec / 1000000000L;
+    t->tv_nsec %= 1000000000L;
+}
+
+// Each write ends about 1 ms after the one before, measured from a deadline
+// that is carried forward, so that sleeping's coarseness does not add up.
+void pace_register_write(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (nanoseconds_until(next_register_time, now) < -REGISTER_WRITE_NS)
+        next_register_time = now;  // after a pause: start afresh, no catching up
+    advance(&next_register_time, REGISTER_WRITE_NS);
+    service_window();
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next_register_time, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace
+
+// ---- screen -----------------------------------------------------------------------------------
+
+bool platform_open_screen(int attempt) {
+    std::signal(SIGXFSZ, SIG_IGN);  // oversized writes fail, they do not end the program
+    if (!start_video()) {
+        remember_error();
+        return false;
+    }
+    Uint32 flags = attempt == 0 ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    if (!create_window(flags)) {
+        remember_error();
+        destroy_window();
+        return false;
+    }
+    SDL_StartTextInput();
+    key_buffer_clear(&keys);
+    for (int reg = 0; reg < 256; ++reg)
+        update_register_colour(reg);
+    present();
+    last_service_ms = SDL_GetTicks();
+    return true;
+}
+
+const char *platform_screen_error(void) { return screen_error; }
+
+void platform_close_screen(void) {
+    destroy_window();
+    if (video_started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started = false;
+}
+
+void put_pixel(int x, int y, uint8_t colour) {
+    if (static_cast<unsigned>(x) < SCREEN_WIDTH && static_cast<unsigned>(y) < SCREEN_HEIGHT)
+        framebuffer[y * SCREEN_WIDTH + x] = colour;
+    count_draw();
+}
+
+uint8_t get_pixel(int x, int y) {
+    if (static_cast<unsigned>(x) < SCREEN_WIDTH && static_cast<unsigned>(y) < SCREEN_HEIGHT)
+        return framebuffer[y * SCREEN_WIDTH + x];
+    return 0;
+}
+
+void platform_line(int x1, int y1, int x2, int y2, uint8_t colour) {
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        put_pixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2)
+            break;
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x1 += sx; }
+        if (e2 <= dx) { err += dx; y1 += sy; }
+    }
+}
+
+void platform_bar(int x1, int y1, int x2, int y2, uint8_t colour) {
+    int left = SDL_max(SDL_min(x1, x2), 0), right = SDL_min(SDL_max(x1, x2), SCREEN_WIDTH - 1);
+    int top = SDL_max(SDL_min(y1, y2), 0), bottom = SDL_min(SDL_max(y1, y2), SCREEN_HEIGHT - 1);
+    for (int y = top; y <= bottom && left <= right; ++y)
+        std::memset(&framebuffer[y * SCREEN_WIDTH + left], colour, right - left + 1);
+    count_draw();
+}
+
+void set_colour_register(int reg, uint8_t red, uint8_t green, uint8_t blue) {
+    if (reg < 0 || reg > 255)
+        return;
+    registers[3 * reg] = red & 63;
+    registers[3 * reg + 1] = green & 63;
+    registers[3 * reg + 2] = blue & 63;
+    update_register_colour(reg);
+    pace_register_write();
+}
+
+void set_colour_registers(const uint8_t *rgb, int first, int count) {
+    for (int i = 0; i < count && first + i < 256; ++i) {
+        if (first + i < 0)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            registers[3 * (first + i) + c] = rgb[3 * i + c] & 63;
+        update_register_colour(first + i);
+    }
+    service_window();
+}
+
+// ---- keyboard ---------------------------------------------------------------------------------
+
+int read_key(void) {
+    while (key_buffer_empty(&keys)) {
+        if (window == nullptr) {
+            // No window to type into: the terminal stands in, as after an
+            // early failure.
+            platform_wait_console_key();
+            return 27;
+        }
+        pump_events();
+        present_if_changed();
+        if (key_buffer_empty(&keys))
+            SDL_WaitEventTimeout(nullptr, FRAME_MS);
+    }
+    return key_buffer_pop(&keys);
+}
+
+bool key_waiting(void) {
+    pump_events();
+    return !key_buffer_empty(&keys);
+}
+
+// ---- Print Screen -----------------------------------------------------------------------------
+
+PrintScreenHandler get_print_screen_handler(void) { return print_screen_handler; }
+void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler = handler; }
+
+void platform_screenshot(void) {
+    if (!save_screenshot(framebuffer, registers))
+        std::fprintf(stderr, "orx: the screenshot could not be saved\n");
+}
+
+// ---- memory and the end -----------------------------------------------------------------------
+
+void *far_alloc(size_t bytes) { return std::malloc(bytes); }
+void far_free(void *block) { std::free(block); }
+
+void platform_print(const char *text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void platform_wait_console_key(void) {
+    if (!isatty(STDIN_FILENO))
+        return;
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void platform_exit(int status) {
+    discard_unfinished_writes();
+    platform_close_screen();
+    SDL_Quit();
+    std::fflush(stdout);
+    std::exit(status);
+}

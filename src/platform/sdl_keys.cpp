@@ -1,0 +1,105 @@
+// The desktop keyboard as the program's PC keyboard: navigation and function
+// keys become 0 plus their scan code, characters come from text input so that
+// keyboard layouts work, and typed-ahead keys wait in a bounded buffer.
+#include "platform/sdl_keys.h"
+
+namespace {
+
+struct ExtendedKey {
+    SDL_Keycode key;
+    int scan_code;
+};
+
+// The grey keys, and the keypad's with Num Lock off, as a PC reports them.
+const ExtendedKey extended_keys[] = {
+    {SDLK_UP, 72},       {SDLK_DOWN, 80},     {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},
+    {SDLK_PAGEUP, 73},   {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82},   {SDLK_HOME, 71},
+    {SDLK_END, 79},      {SDLK_DELETE, 83},   {SDLK_F1, 59},       {SDLK_F2, 60},
+    {SDLK_F3, 61},       {SDLK_F4, 62},       {SDLK_F5, 63},       {SDLK_F6, 64},
+    {SDLK_F7, 65},       {SDLK_F8, 66},       {SDLK_F9, 67},       {SDLK_F10, 68},
+    {SDLK_F12, 134},
+};
+
+const ExtendedKey keypad_keys[] = {
+    {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77},
+    {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_7, 71},
+    {SDLK_KP_1, 79}, {SDLK_KP_PERIOD, 83},
+};
+
+template <size_t N>
+int find_scan_code(const ExtendedKey (&table)[N], SDL_Keycode key) {
+    for (const ExtendedKey &entry : table)
+        if (entry.key == key)
+            return entry.scan_code;
+    return -1;
+}
+
+bool is_enter(SDL_Keycode key) {
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_RETURN2;
+}
+
+int plain_code(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE: return 27;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    default: return is_enter(key) ? 13 : -1;
+    }
+}
+
+}  // namespace
+
+KeyMapping map_key_down(SDL_Keycode key, Uint16 modifiers) {
+    if (key == SDLK_F11 || (is_enter(key) && (modifiers & KMOD_ALT)))
+        return {KEY_FULLSCREEN, 0};
+    if (key == SDLK_PRINTSCREEN || key == SDLK_PAUSE)
+        return {KEY_PRINT_SCREEN, 0};
+    int code = plain_code(key);
+    if (code >= 0)
+        return {KEY_PLAIN, code};
+    code = find_scan_code(extended_keys, key);
+    if (code < 0 && !(modifiers & KMOD_NUM))
+        code = find_scan_code(keypad_keys, key);
+    if (code >= 0)
+        return {KEY_EXTENDED, code};
+    return {KEY_IGNORED, 0};
+}
+
+int map_text_input(const char *text) {
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    if (c < 32 || c > 126 || text[1] != '\0')
+        return -1;
+    return c;
+}
+
+void key_buffer_clear(KeyBuffer *buffer) {
+    buffer->head = 0;
+    buffer->count = 0;
+}
+
+bool key_buffer_empty(const KeyBuffer *buffer) { return buffer->count == 0; }
+
+static void put_code(KeyBuffer *buffer, int code) {
+    buffer->codes[(buffer->head + buffer->count) % KEY_BUFFER_CODES] =
+        static_cast<unsigned char>(code);
+    ++buffer->count;
+}
+
+bool key_buffer_push(KeyBuffer *buffer, const KeyMapping &key) {
+    int needed = key.action == KEY_EXTENDED ? 2 : key.action == KEY_PLAIN ? 1 : 0;
+    if (needed == 0 || buffer->count + needed > KEY_BUFFER_CODES)
+        return false;
+    if (key.action == KEY_EXTENDED)
+        put_code(buffer, 0);
+    put_code(buffer, key.code);
+    return true;
+}
+
+int key_buffer_pop(KeyBuffer *buffer) {
+    if (buffer->count == 0)
+        return -1;
+    int code = buffer->codes[buffer->head];
+    buffer->head = (buffer->head + 1) % KEY_BUFFER_CODES;
+    --buffer->count;
+    return code;
+}
