@@ -1,0 +1,166 @@
+// The interrupt menu through the headless backend: its keys and their effect
+// on keep_going and the palette, and the menu opened by Print Screen in the
+// middle of a zoom computation, which then goes on, or stops unsaved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "display/palette.h"
+#include "display/screen.h"
+#include "frame/state.h"
+#include "ui/interrupt_menu.h"
+#include "ui/work_mode.h"
+#include "ui/work_fixtures.h"
+
+namespace {
+
+using Keys = std::vector<int>;
+
+bool registers_show(int palette) {
+    return std::memcmp(headless_registers(), palette_table + palette * PALETTE_BYTES, PALETTE_BYTES) == 0;
+}
+
+// The menu area (and the magnifier zone) as clear_menu_area leaves them.
+bool menu_area_cleared(void) {
+    std::vector<uint8_t> now = screen_rect(402, 60, 639, 479);
+    clear_menu_area();
+    return screen_rect(402, 60, 639, 479) == now;
+}
+
+struct MenuCase {
+    const char *name;
+    int16_t keep_going_before;
+    Keys keys;
+    int16_t keep_going_after;
+    int palette_changes;
+};
+
+class InterruptKeysTest : public StartedTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(InterruptKeysTest, SetsKeepGoingAndThePalette) {
+    const MenuCase &c = GetParam();
+    keep_going = c.keep_going_before;
+    int16_t palette = current_palette;
+    headless_keys(c.keys);
+    ASSERT_EQ(run_program(interrupt_menu), -1);
+    EXPECT_EQ(keep_going, c.keep_going_after);
+    EXPECT_EQ(current_palette, (palette + c.palette_changes) % PALETTES);
+    EXPECT_TRUE(registers_show((palette + c.palette_changes + PALETTES - 1) % PALETTES));
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_TRUE(menu_area_cleared());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InterruptKeysTest,
+    ::testing::Values(
+        MenuCase{"EscGoesOn", 1, {KEY_ESC}, 1, 0},
+        MenuCase{"EscLeavesAStopInForce", 0, {KEY_ESC}, 0, 0},
+        MenuCase{"ContinueTakesBackAStop", 0, {KEY_ENTER}, 1, 0},
+        MenuCase{"GoBackByPgUp", 1, {KEY_PGUP, KEY_ENTER}, 0, 0},
+        MenuCase{"GoBackByPgDn", 1, {KEY_PGDN, KEY_PGDN, KEY_ENTER}, 0, 0},
+        MenuCase{"PgDnWraps", 0, {KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_ENTER}, 1, 0},
+        MenuCase{"PalettesKeepTheMenuOpen", 1,
+                 {KEY_PGDN, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_PGUP, KEY_ENTER}, 1, 3},
+        MenuCase{"SevenPalettesCycle", 1, {KEY_PGDN, 13, 13, 13, 13, 13, 13, 13, KEY_ESC}, 1, 7},
+        MenuCase{"ArrowsIgnored", 1, {0, KEY_UP, 0, KEY_DOWN, 0, KEY_LEFT, 0, KEY_RIGHT, KEY_ENTER}, 1, 0},
+        MenuCase{"LettersActAsPgUpPgDn", 1, {'I', 'Q', 'I', KEY_ENTER}, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every opening starts on CONTINUE PROCESS, whatever was highlighted last.
+TEST_F(StartedTest, OpensOnContinueWithThePictureFrame) {
+    interrupt_menu_mark = 2;
+    draw_box(0, 77, 401, 478, 0, 0);
+    EXPECT_EQ(run_program(interrupt_menu), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_TRUE(item_highlighted(0));
+    EXPECT_FALSE(item_highlighted(1));
+    EXPECT_FALSE(item_highlighted(2));
+    EXPECT_EQ(headless_pixel(0, 300), colour_frame);
+    EXPECT_EQ(headless_pixel(200, 77), colour_frame);
+}
+
+// A request while the menu is open opens no second menu inside it, and the
+// key is bound to the menu again once it closes.
+TEST_F(StartedTest, SecondRequestWhileOpenIsIgnored) {
+    set_print_screen_handler(interrupt_menu);
+    headless_print_screen_after(50);
+    headless_keys({KEY_PGDN, KEY_ESC});
+    long writes = headless_pixel_writes();
+    ASSERT_EQ(run_program(interrupt_menu), -1);
+    ASSERT_GT(headless_pixel_writes() - writes, 50);
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_EQ(headless_screenshots_taken(), 0);
+    EXPECT_EQ(get_print_screen_handler(), interrupt_menu);
+    EXPECT_FALSE(item_highlighted(1));
+}
+
+// The overview loaded and the child square of side 200 at (100, 40) made by
+// orxtool, to compare with a child computed through an interrupt.
+class InterruptedZoomTest : public StartedTest {
+  protected:
+    void SetUp() override {
+        StartedTest::SetUp();
+        compute_overview_file();
+        make_reference_child("reference");
+        load_for_work_test("all.orx");
+    }
+    // Print Screen after `writes` pixel writes; the menu answers with keys.
+    int16_t zoom_with_interrupt(long writes, const Keys &menu_keys) {
+        press_child_dialogue("kid\r", 'y');
+        headless_keys(menu_keys);
+        headless_print_screen_after(writes);
+        int16_t result;
+        EXPECT_EQ(run_zoom_dialogue(100, 40, &result), -1);
+        // The menu took its keys: it opened, and during the computation
+        // (elsewhere the key would have taken a screenshot).
+        EXPECT_EQ(headless_keys_left(), 0);
+        EXPECT_EQ(headless_screenshots_taken(), 0);
+        EXPECT_EQ(get_print_screen_handler(), saved_print_screen_vector);
+        return result;
+    }
+};
+
+class InterruptMomentTest : public InterruptedZoomTest, public ::testing::WithParamInterface<long> {};
+
+// Suspended and resumed exactly where it was: the same file as orxtool's.
+TEST_P(InterruptMomentTest, EscGoesOnToTheSameFile) {
+    EXPECT_EQ(zoom_with_interrupt(GetParam(), {KEY_PGDN, KEY_ESC}), 0);
+    EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("reference.orx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelWrites, InterruptMomentTest, ::testing::Values(30000L, 60000L, 120000L));
+
+TEST_F(InterruptedZoomTest, ThirdPaletteStaysAfterContinue) {
+    EXPECT_EQ(zoom_with_interrupt(60000, {KEY_PGDN, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_PGUP, KEY_ENTER}), 0);
+    EXPECT_TRUE(registers_show(3));
+    EXPECT_EQ(current_palette, 4);
+    EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("reference.orx"));
+}
+
+// Abandoned: nothing saved, and Print Screen has its ordinary meaning again.
+TEST_F(InterruptedZoomTest, GoBackToFileMenuSavesNothing) {
+    EXPECT_EQ(zoom_with_interrupt(60000, {KEY_PGUP, KEY_ENTER}), 2);
+    EXPECT_FALSE(std::filesystem::exists("kid.orx"));
+    EXPECT_TRUE(note_shows(""));
+    headless_print_screen_now();
+    EXPECT_EQ(headless_screenshots_taken(), 1);
+}
+
+TEST_F(InterruptedZoomTest, GoBackEndsWorkMode) {
+    press(KEY_INSERT);
+    press(KEY_LEFT, 5);
+    press(KEY_UP, 8);
+    headless_keys({KEY_INSERT, KEY_ENTER});
+    press_child_dialogue("kid\r", 'Y');
+    headless_keys({KEY_PGUP, KEY_ENTER});
+    headless_print_screen_after(120000);
+    int16_t result;
+    EXPECT_EQ(run_work_mode(&result), -1);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_EQ(headless_screenshots_taken(), 0);
+    EXPECT_FALSE(std::filesystem::exists("kid.orx"));
+    EXPECT_TRUE(note_shows(""));
+}
+
+}  // namespace
