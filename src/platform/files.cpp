@@ -217,6 +217,7 @@ void finish_write(PlatformFile *file, bool keep) {
 
 // ---- listing ----------------------------------------------------------------------------
 
+// When there are more files than room, the alphabetically first are kept.
 int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names) {
     DIR *dir = opendir(".");
     if (dir == nullptr)
@@ -224,20 +225,19 @@ int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names) {
     int count = 0;
     while (struct dirent *entry = readdir(dir)) {
         const char *name = entry->d_name;
-        if (count >= max_names)
-            break;
-        if (name[0] == '.' || !has_picture_extension(name))
-            continue;
-        if (std::strlen(name) >= PLATFORM_NAME_MAX || !is_regular_file(name))
+        if (name[0] == '.' || !has_picture_extension(name) || !is_regular_file(name))
             continue;
         // Insertion into the sorted list: the lists are a few hundred names.
-        int at = count;
+        int at = count < max_names ? count : max_names;
         while (at > 0 && compare_names(names[at - 1], name) > 0) {
-            std::memcpy(names[at], names[at - 1], PLATFORM_NAME_MAX);
+            if (at < max_names)
+                std::memcpy(names[at], names[at - 1], PLATFORM_NAME_MAX);
             --at;
         }
-        std::strcpy(names[at], name);
-        ++count;
+        if (at < max_names) {
+            std::strcpy(names[at], name);
+            count += count < max_names;
+        }
     }
     closedir(dir);
     return count;

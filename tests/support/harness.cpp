@@ -74,13 +74,21 @@ void reset_shared_state(void) {
 
 void start_program_without_menu(void) {
     startup_sequence();
+    release_startup_buffers();
+}
+
+void release_startup_buffers(void) {
     // The program keeps its buffers for the whole run; a test process runs
     // start-up many times, so it gives them back and keeps its own.
     for (auto &block : RecordPool)
-        far_free(block);
-    far_free(GridRows);
-    far_free(GridColumns);
-    far_free(line_save_buffers);
+        if (block != test_pool[&block - RecordPool])
+            far_free(block);
+    if (GridRows != test_grid_rows)
+        far_free(GridRows);
+    if (GridColumns != test_grid_columns)
+        far_free(GridColumns);
+    if (line_save_buffers != test_line_save)
+        far_free(line_save_buffers);
     for (int b = 0; b < POOL_BLOCKS; ++b)
         RecordPool[b] = test_pool[b];
     GridRows = test_grid_rows;
@@ -126,6 +134,7 @@ void write_file_bytes(const std::string &path, const std::vector<uint8_t> &bytes
 
 void OrxTest::SetUp() {
     headless_reset();
+    file_set_data_folder(nullptr);
     reset_shared_state();
     old_folder = std::filesystem::current_path().string();
     char pattern[] = "/tmp/orx-test-XXXXXX";

@@ -27,6 +27,9 @@ int run_program(const std::function<void()> &fn);
 // Start-up steps 1 ... 8 (screen, font, palettes, title, work area, buffers,
 // cell index, Print Screen vector) without entering the file menu.
 void start_program_without_menu(void);
+// Frees what start-up allocated (also a start-up that ended half-way) and
+// gives the shared pointers the test buffers again.
+void release_startup_buffers(void);
 
 // Pixel comparisons over a rectangle (inclusive) of the headless screen.
 std::vector<uint8_t> screen_rect(int x1, int y1, int x2, int y2);

@@ -1,0 +1,225 @@
+// Picture files in the current folder: names resolved without regard to
+// case, refused paths, the listing, and saves that replace a file only whole.
+#include "support/harness.h"
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+class FilesTest : public OrxTest {};
+
+std::string read_through_platform(const char *name) {
+    PlatformFile *file = file_open_read(name);
+    if (file == nullptr)
+        return "<refused>";
+    char buffer[64];
+    long n = file_read(file, buffer, sizeof buffer);
+    file_close(file);
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+void write_text(const std::string &name, const std::string &text) {
+    write_file_bytes(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string read_text(const std::string &name) {
+    std::vector<uint8_t> bytes = read_file_bytes(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Every entry of the folder, hidden ones included, sorted.
+std::vector<std::string> folder_entries() {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> listing(int max_names) {
+    static char names[16][PLATFORM_NAME_MAX];
+    int n = find_picture_files(names, max_names);
+    return std::vector<std::string>(names, names + n);
+}
+
+bool save_through_platform(const char *name, const std::string &text) {
+    PlatformFile *file = file_create(name);
+    if (file == nullptr)
+        return false;
+    bool written = file_write(file, text.data(), static_cast<long>(text.size()));
+    return file_commit(file) && written;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, NamesResolveExactFirstThenTheOneMatchIgnoringCase) {
+    write_text("Alpha.ORX", "alpha");
+    write_text("b.orx", "lower");
+    write_text("B.ORX", "upper");
+    struct Case {
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {"Alpha.ORX", "alpha"},
+        {"alpha.orx", "alpha"},
+        {"ALPHA.orx", "alpha"},
+        {"b.orx", "lower"},       // exact match wins over the other case
+        {"B.ORX", "upper"},
+        {"B.orx", "<refused>"},   // two files match ignoring case, neither exactly
+        {"gamma.orx", "<refused>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(read_through_platform(c.name), c.expected) << c.name;
+}
+
+TEST_F(FilesTest, AnythingButAPlainNameInThisFolderIsRefused) {
+    std::filesystem::create_directory("sub");
+    write_text("sub/inner.orx", "inner");
+    write_text("plain.orx", "plain");
+    std::filesystem::create_directory("dir.orx");
+    const char *refused[] = {"", ".", "..", "sub/inner.orx", "./plain.orx", "../plain.orx",
+                             "sub\\inner.orx", "/etc/passwd"};
+    for (const char *name : refused) {
+        EXPECT_EQ(file_open_read(name), nullptr) << name;
+        EXPECT_EQ(file_create(name), nullptr) << name;
+        EXPECT_FALSE(file_delete(name)) << name;
+    }
+    EXPECT_EQ(file_open_read(nullptr), nullptr);
+    // A folder is no picture file.
+    EXPECT_EQ(file_open_read("dir.orx"), nullptr);
+    EXPECT_FALSE(file_delete("dir.orx"));
+    EXPECT_EQ(read_text("sub/inner.orx"), "inner");
+    EXPECT_TRUE(std::filesystem::is_directory("dir.orx"));
+}
+
+TEST_F(FilesTest, ListingHoldsVisibleRegularPictureFilesInAlphabeticalOrder) {
+    for (const char *name : {"b.orx", "A.ORX", "c.Orx", "a2.orx", ".hidden.orx", "note.txt",
+                             "x.orxx", "orx", "d.orx.bak"})
+        write_text(name, "x");
+    std::filesystem::create_directory("dir.orx");
+    std::filesystem::create_symlink("b.orx", "link.orx");
+    std::filesystem::create_symlink("missing", "dangling.orx");
+    EXPECT_EQ(listing(16), (std::vector<std::string>{"A.ORX", "a2.orx", "b.orx", "c.Orx",
+                                                      "link.orx"}));
+    // With less room the alphabetically first are kept.
+    EXPECT_EQ(listing(2), (std::vector<std::string>{"A.ORX", "a2.orx"}));
+    EXPECT_TRUE(listing(0).empty());
+}
+
+TEST_F(FilesTest, CommitReplacesTheFileMatchingIgnoringCaseWhole) {
+    write_text("Pic.ORX", "old contents");
+    PlatformFile *file = file_create("pic.orx");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file_write(file, "new", 3));
+    // Until the commit the old file is untouched and no listing shows the new one.
+    EXPECT_EQ(read_text("Pic.ORX"), "old contents");
+    EXPECT_EQ(listing(16), std::vector<std::string>{"Pic.ORX"});
+    ASSERT_TRUE(file_write(file, " contents", 9));
+    ASSERT_TRUE(file_commit(file));
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"Pic.ORX"});
+    EXPECT_EQ(read_text("Pic.ORX"), "new contents");
+    // Created like any new file, readable by others, not with a temporary file's mode.
+    struct stat info;
+    ASSERT_EQ(stat("Pic.ORX", &info), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(FilesTest, NewNamesAreCreatedAsGivenAndDiscardLeavesNothing) {
+    ASSERT_TRUE(save_through_platform("New.orx", "fresh"));
+    EXPECT_EQ(read_text("New.orx"), "fresh");
+    PlatformFile *file = file_create("New.orx");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file_write(file, "half", 4));
+    file_discard(file);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"New.orx"});
+    EXPECT_EQ(read_text("New.orx"), "fresh");
+}
+
+TEST_F(FilesTest, CommitOverADirectoryFailsAndRemovesTheTemporaryFile) {
+    std::filesystem::create_directory("dir.orx");
+    write_text("dir.orx/keep", "k");
+    EXPECT_FALSE(save_through_platform("dir.orx", "data"));
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"dir.orx"});
+    EXPECT_EQ(read_text("dir.orx/keep"), "k");
+}
+
+// A save beyond the file size limit fails like a full disk: the process
+// lives on, the old file stays whole and no temporary file is left. Run in a
+// child, so that the limit and the signal's disposition do not leak.
+TEST_F(FilesTest, WriteBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+    write_text("big.orx", "old contents");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit = {100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(10);
+        std::string text(1000, 'x');
+        PlatformFile *file = file_create("BIG.orx");
+        if (file == nullptr)
+            _exit(11);
+        bool written = file_write(file, text.data(), static_cast<long>(text.size()));
+        bool again = file_write(file, "y", 1);
+        bool committed = file_commit(file);
+        _exit(written ? 12 : again ? 13 : committed ? 14 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"big.orx"});
+    EXPECT_EQ(read_text("big.orx"), "old contents");
+}
+
+TEST_F(FilesTest, DeleteResolvesLikeReading) {
+    write_text("Gone.ORX", "x");
+    write_text("stay.orx", "x");
+    EXPECT_TRUE(file_delete("gone.orx"));
+    EXPECT_FALSE(file_delete("gone.orx"));
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"stay.orx"});
+}
+
+TEST_F(FilesTest, DataFilesComeFromThisFolderFirstThenTheDataFolder) {
+    std::filesystem::create_directory("data");
+    write_text("data/thing.dat", "from data");
+    file_set_data_folder((folder + "/data").c_str());
+    EXPECT_EQ(file_open_data("none.dat"), nullptr);
+    PlatformFile *file = file_open_data("thing.dat");
+    ASSERT_NE(file, nullptr);
+    char buffer[16];
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(file_read(file, buffer, sizeof buffer))),
+              "from data");
+    file_close(file);
+    write_text("THING.DAT", "here");
+    EXPECT_EQ(read_through_platform("thing.dat"), "here");
+    file = file_open_data("thing.dat");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file_read(file, buffer, sizeof buffer), 4);
+    file_close(file);
+    EXPECT_EQ(file_open_data("../data/thing.dat"), nullptr);
+    // The default search finds the shipped font.
+    file_set_data_folder(nullptr);
+    file = file_open_data("orx.fnt");
+    EXPECT_NE(file, nullptr);
+    file_close(file);
+}
+
+TEST_F(FilesTest, ReadStopsAtTheEndAndReportsWhatItGot) {
+    write_text("short.orx", "abc");
+    PlatformFile *file = file_open_read("short.orx");
+    ASSERT_NE(file, nullptr);
+    char buffer[8];
+    EXPECT_EQ(file_read(file, buffer, 8), 3);
+    EXPECT_EQ(file_read(file, buffer, 8), 0);
+    file_close(file);
+}
