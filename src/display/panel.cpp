@@ -1,0 +1,145 @@
+// The information panel: the colour bar, the note line and the info box
+// drawn once, the name fields and the two gauges that change with the
+// picture in hand, and the number drawing every readout uses.
+#include "display/panel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/screen.h"
+#include "display/text.h"
+#include "frame/state.h"
+
+int16_t marker_row = -1;
+int16_t shown_depth = 0;
+
+enum { FILE_NAME_Y = 272, ORIGIN_NAME_Y = 289, NAME_FIELD_X = 500 };
+// The name fields end at x 630 (what clear_name_fields blanks): longer
+// names are cut there rather than run over the box's border.
+enum { NAME_FIELD_CHARS = 16 };
+// The resolution bar stays inside its gauge, whose interior ends at x 498.
+enum { RESOLUTION_MAX_UNITS = 20 };
+enum { MARKER_X1 = 580, MARKER_X2 = 619, GAUGE_TOP = 10, LABEL_LOWEST_ABOVE = 135 };
+
+static void draw_colour_bar(void) {
+    for (int i = 0; i <= 250; ++i)
+        draw_box(620, static_cast<int16_t>(GAUGE_TOP + i), 639,
+                 static_cast<int16_t>(GAUGE_TOP + i), static_cast<uint8_t>(i),
+                 static_cast<uint8_t>(i));
+}
+
+static void draw_note_line(void) {
+    draw_box(0, 51, 401, 73, colour_frame, 0);
+    draw_text(3, 60, "NOTE : ", colour_accent);
+}
+
+static void draw_info_box(void) {
+    draw_box(410, 265, 635, 338, colour_frame, 0);
+    draw_text(415, FILE_NAME_Y, "Filename :", colour_label);
+    draw_text(415, ORIGIN_NAME_Y, "Origin   :", colour_label);
+    draw_text(415, 310, "Mathematical Resolution", colour_accent);
+    draw_box(415, 325, 499, 331, colour_accent, colour_accent);
+    draw_text(510, 325, "MAX = 1.0 E -19", colour_text);
+}
+
+void draw_panel(void) {
+    draw_colour_bar();
+    draw_note_line();
+    draw_info_box();
+}
+
+static void draw_name_field(int16_t y, const char *name, uint8_t colour) {
+    char cut[NAME_FIELD_CHARS + 1];
+    std::snprintf(cut, sizeof cut, "%s", name);
+    draw_text(NAME_FIELD_X, y, cut, colour);
+}
+
+void show_file_name(const char *name) { draw_name_field(FILE_NAME_Y, name, colour_text); }
+void erase_file_name(const char *name) { draw_name_field(FILE_NAME_Y, name, 0); }
+void show_origin_name(const char *name) { draw_name_field(ORIGIN_NAME_Y, name, colour_text); }
+void erase_origin_name(const char *name) { draw_name_field(ORIGIN_NAME_Y, name, 0); }
+
+void clear_name_fields(void) {
+    draw_box(500, 267, 630, 300, 0, 0);
+}
+
+int16_t decimal_exponent(long double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "\n%.10LE", value);
+    size_t length = std::strlen(text);
+    // The exponent's last two digits; its sign and any third digit are not read.
+    return static_cast<int16_t>(std::atoi(text + length - 2));
+}
+
+void show_resolution(int16_t n) {
+    if (n < 0)
+        n = 0;
+    if (n > RESOLUTION_MAX_UNITS)
+        n = RESOLUTION_MAX_UNITS;
+    draw_box(415, 325, 499, 331, colour_accent, colour_accent);
+    draw_box(416, 327, static_cast<int16_t>(416 + 4 * n), 329, colour_text, colour_text);
+}
+
+// The marker line and its label for marker_row and shown_depth.
+static void draw_depth_marker(uint8_t colour) {
+    int16_t row = static_cast<int16_t>(GAUGE_TOP + marker_row);
+    draw_line(MARKER_X1, row, MARKER_X2, row, colour);
+    int16_t label_y = static_cast<int16_t>(marker_row - 3);
+    if (label_y < LABEL_LOWEST_ABOVE)
+        label_y = static_cast<int16_t>(marker_row + 17);
+    draw_number(MARKER_X1, label_y, shown_depth, colour);
+}
+
+void erase_depth_marker(void) {
+    if (marker_row == -1)
+        return;
+    draw_depth_marker(colour_background);
+}
+
+void show_depth_marker(void) {
+    erase_depth_marker();
+    int16_t depth = picture_header.depth;
+    if (depth < 0)
+        return;
+    shown_depth = depth;
+    // A triangle of period 500 over the bar's 251 rows.
+    bool climbing = (depth / 250) % 2 == 0;
+    marker_row = static_cast<int16_t>(climbing ? depth % 250 : 250 - depth % 250);
+    draw_depth_marker(colour_accent);
+}
+
+void draw_number(int16_t x, int16_t y, int16_t value, uint8_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", value);
+    draw_text(x, y, text, colour);
+}
+
+void draw_long_number(int16_t x, int16_t y, int32_t value, uint8_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+    draw_text(x, y, text, colour);
+}
+
+void shown_name(const char *name, size_t size, char *out) {
+    size_t length = strnlen(name, size);
+    size_t kept = length > 4 ? length - 4 : 0;
+    if (kept > PLATFORM_NAME_MAX - 1)
+        kept = PLATFORM_NAME_MAX - 1;
+    for (size_t i = 0; i < kept; ++i) {
+        char c = name[i];
+        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    out[kept] = '\0';
+}
+
+void show_picture_info(const char *file_name) {
+    char shown[PLATFORM_NAME_MAX];
+    clear_name_fields();
+    shown_name(file_name, PLATFORM_NAME_MAX, shown);
+    show_file_name(shown);
+    shown_name(picture_header.parent_name, NAME_SIZE, shown);
+    show_origin_name(shown);
+    show_resolution(decimal_exponent(picture_header.step));
+    show_depth_marker();
+}

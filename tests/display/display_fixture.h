@@ -1,0 +1,18 @@
+// The display tests' fixture: a fresh test folder and program state with
+// the shipped font loaded and the palettes built, as after start-up step 2
+// but before anything is drawn.
+#pragma once
+
+#include "support/harness.h"
+
+#include "display/palette.h"
+#include "display/text.h"
+
+class DisplayTest : public OrxTest {
+  protected:
+    void SetUp() override {
+        OrxTest::SetUp();
+        load_font();
+        build_palettes();
+    }
+};
