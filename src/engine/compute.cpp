@@ -1,0 +1,135 @@
+// The computation driver: the four outer lines, then the fixed quadtree of
+// 400, 200, 100 and 50-point blocks. A block with a uniform border is painted
+// and recorded without iterating its inside; a 50 block that is not is
+// finished cell by cell. The only place a stop is honoured is inside a split
+// 100 block, before each of its four quarters.
+#include "engine/compute.h"
+
+#include "engine/iterate.h"
+#include "engine/points.h"
+#include "engine/scan.h"
+#include "frame/state.h"
+#include "store/pool.h"
+
+namespace {
+
+enum { PICTURE_SIDE = 400, STOP_BLOCK = 100, SMALLEST_BLOCK = 50, CELL = 10 };
+enum { COLUMN_RUN = 0, ROW_RUN = 1 };
+
+int8_t column_run(int16_t x, int16_t y) { return EdgeRuns[x / CELL][y / CELL][COLUMN_RUN]; }
+int8_t row_run(int16_t x, int16_t y) { return EdgeRuns[x / CELL][y / CELL][ROW_RUN]; }
+int16_t node_value(int16_t x, int16_t y) { return NodeValues[x / CELL][y / CELL]; }
+
+// One block of the traversal and, unless it is uniform, its quarters in the
+// order top-left, top-right, bottom-left, bottom-right. keep_going is read
+// afresh before each quarter of a split 100 block and nowhere else.
+int16_t handle_block(int16_t x, int16_t y, int16_t side) {
+    const int16_t x2 = static_cast<int16_t>(x + side), y2 = static_cast<int16_t>(y + side);
+    if (test_block(x, y, x2, y2) == 0) {
+        fill_block(x, y, x2, y2);
+        return 0;
+    }
+    if (side == SMALLEST_BLOCK) {
+        compute_block(x, y);
+        return 0;
+    }
+    split_block(x, y, x2, y2);
+    const int16_t half = static_cast<int16_t>(side / 2);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        if (side == STOP_BLOCK && keep_going == 0)
+            return 1;
+        const int16_t qx = static_cast<int16_t>(x + (quarter % 2) * half);
+        const int16_t qy = static_cast<int16_t>(y + (quarter / 2) * half);
+        if (handle_block(qx, qy, half) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A stopped computation leaves its records without an end marker.
+int16_t compute_picture(void) {
+    keep_going = 1;
+    pool_reset();
+    scan_row(0, 0, PICTURE_SIDE);
+    scan_column(0, 0, PICTURE_SIDE);
+    scan_bottom_edge(0, PICTURE_SIDE, PICTURE_SIDE);
+    scan_right_edge(PICTURE_SIDE, 0, PICTURE_SIDE);
+    if (compute_quadtree() != 0)
+        return 1;
+    pool_finish();
+    return 0;
+}
+
+int16_t compute_quadtree(void) { return handle_block(0, 0, PICTURE_SIDE); }
+
+// Runs reaching the corners cover every segment of the four sides; the node
+// checks tie the sides to one count. The corner (x1, y1) itself is not seen.
+int16_t test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const int8_t f = static_cast<int8_t>((y2 - y1) / CELL);
+    if (column_run(x1, y2) < f || column_run(x2, y2) < f)
+        return 1;
+    if (row_run(x2, y2) < f || row_run(x2, y1) < f)
+        return 1;
+    if (node_value(x1, y2) != node_value(x2, y2) || node_value(x2, y2) != node_value(x2, y1))
+        return 1;
+    return 0;
+}
+
+// The colour is the bottom-right node's, a point the fill itself does not paint.
+void fill_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const int16_t v = node_value(x2, y2);
+    paint_points(x1, y1, x2, y2, static_cast<uint8_t>(colour_of(v)));
+    for (int16_t x = x1; x < x2; x = static_cast<int16_t>(x + CELL))
+        for (int16_t y = y1; y < y2; y = static_cast<int16_t>(y + CELL))
+            pool_record_block(x, y, v);
+}
+
+void split_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    scan_row(x1, static_cast<int16_t>(y1 + (y2 - y1) / 2), x2);
+    scan_column(static_cast<int16_t>(x1 + (x2 - x1) / 2), y1, y2);
+}
+
+// The block's left column and top row were scanned before and are scanned
+// again from this block's corner, so that the line tables hold what the
+// cells take; the right column and bottom row belong to the neighbours.
+void compute_block(int16_t a, int16_t b) {
+    const int16_t b2 = static_cast<int16_t>(b + SMALLEST_BLOCK);
+    const int16_t a2 = static_cast<int16_t>(a + SMALLEST_BLOCK);
+    for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL))
+        scan_column(x, b, b2);
+    for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL))
+        scan_row(a, y, a2);
+    for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL))
+        for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL)) {
+            if (test_block(x, y, static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL)) != 0)
+                compute_cell(x, y);
+            else
+                fill_cell(x, y);
+        }
+}
+
+void fill_cell(int16_t x, int16_t y) {
+    const int16_t v = node_value(static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL));
+    paint_points(x, y, static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL),
+                 static_cast<uint8_t>(colour_of(v)));
+    pool_record_block(x, y, v);
+}
+
+// The first column and row come from the line tables, already drawn; the
+// 81 inner points are iterated here.
+void compute_cell(int16_t x, int16_t y) {
+    const int16_t *column = GridColumns + (x / CELL) * GRID_LINE;
+    const int16_t *row = GridRows + (y / CELL) * GRID_LINE;
+    pool_begin_cell(x, y);
+    for (int16_t a = 0; a < CELL; ++a)
+        for (int16_t b = 0; b < CELL; ++b) {
+            if (a == 0)
+                pool_put(column[y + b]);
+            else if (b == 0)
+                pool_put(row[x + a]);
+            else
+                pool_put(compute_point(static_cast<int16_t>(x + a), static_cast<int16_t>(y + b)));
+        }
+}

@@ -1,0 +1,57 @@
+// The arithmetic at the bottom of the engine: one value's escape count, one
+// picture point with its progress pixel, the deep probe of work mode and the
+// mapping of counts to the 250 picture colours.
+#include "engine/iterate.h"
+
+#include "display/text.h"
+#include "engine/kernel.h"
+#include "engine/points.h"
+#include "frame/state.h"
+
+namespace {
+
+const char probe_wait_text[] = "This might take a while, please wait ...";
+constexpr int32_t PROBE_LIMIT = 999998;
+
+}  // namespace
+
+int16_t escape_count(long double c_re, long double c_im, int16_t limit) {
+    return static_cast<int16_t>(orbit_count(c_re, c_im, limit));
+}
+
+// c from the header as products first, sums second; the scanners start
+// from the same formula and then step.
+int16_t compute_point(int16_t x, int16_t y) {
+    const long double step = picture_header.step;
+    long double c_re = static_cast<long double>(x) * step + picture_header.left;
+    long double c_im = picture_header.top - static_cast<long double>(y) * step;
+    draw_point(x, y, colour_text);
+    int16_t count = static_cast<int16_t>(orbit_count(c_re, c_im, picture_header.depth));
+    draw_point(x, y, static_cast<uint8_t>(colour_of(count)));
+    return count;
+}
+
+int32_t deep_probe(const long double &c_re, const long double &c_im) {
+    draw_text(70, 60, probe_wait_text, colour_text);
+    int32_t count = orbit_count(c_re, c_im, PROBE_LIMIT);
+    draw_text(70, 60, probe_wait_text, 0);
+    return count;
+}
+
+// The colours climb 1 ... 250 over remainders 0 ... 249 and fall back over
+// 250 ... 498; remainder 499 shares colour 1 with 498 and 0.
+int16_t colour_of(int16_t count) {
+    if (count == picture_header.depth + 1)
+        return 0;
+    int16_t r = static_cast<int16_t>(count % 500);
+    if (r < 250)
+        return static_cast<int16_t>(r + 1);
+    int16_t falling = static_cast<int16_t>(499 - r);
+    return falling == 0 ? int16_t{1} : falling;
+}
+
+void paint_points(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+    for (int16_t x = x1; x < x2; ++x)
+        for (int16_t y = y1; y < y2; ++y)
+            draw_point(x, y, colour);
+}

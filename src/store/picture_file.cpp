@@ -1,0 +1,315 @@
+// Picture files: the 68-byte header, the 401 counts of row 400 and of column
+// 400, then one record per cell, every word little-endian. The writer goes
+// through a temporary file that replaces the target only when complete; the
+// readers rebuild the pool and the cell index and paint as they read.
+#include "store/picture_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/screen.h"
+#include "engine/iterate.h"
+#include "engine/points.h"
+#include "frame/frame.h"
+#include "platform/platform.h"
+#include "store/pool.h"
+
+namespace {
+
+enum { EXTENDED_BYTES = 10, CELL = 10, LAST_CELL_CORNER = 390, FRAME_POINT = 400 };
+enum { UNIFORM_WORDS = 3, COMPUTED_WORDS = 2 + CELL * CELL };  // after the marker
+enum { FILE_BUFFER_BYTES = 4096 };
+
+// ---- header bytes ----------------------------------------------------------------
+
+// x86 keeps the 80-bit value in the low ten bytes of its 16; the rest is padding.
+void extended_to_bytes(const long double &value, uint8_t *bytes) {
+    std::memcpy(bytes, &value, EXTENDED_BYTES);
+}
+
+void extended_from_bytes(const uint8_t *bytes, long double &value) {
+    std::memset(&value, 0, sizeof value);
+    std::memcpy(&value, bytes, EXTENDED_BYTES);
+}
+
+void int16_to_bytes(int16_t value, uint8_t *bytes) {
+    bytes[0] = static_cast<uint8_t>(value & 0xFF);
+    bytes[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+int16_t int16_from_bytes(const uint8_t *bytes) {
+    return static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// ---- reading --------------------------------------------------------------------
+
+struct InputFile {
+    PlatformFile *file;
+    uint8_t buffer[FILE_BUFFER_BYTES];
+    long length;
+    long at;
+    bool end;  // a word read found fewer than two bytes left
+};
+
+InputFile input;
+
+void open_input(PlatformFile *file) {
+    input.file = file;
+    input.length = 0;
+    input.at = 0;
+    input.end = false;
+}
+
+bool next_byte(uint8_t &byte) {
+    if (input.at == input.length) {
+        input.length = file_read(input.file, input.buffer, FILE_BUFFER_BYTES);
+        input.at = 0;
+        if (input.length <= 0) {
+            input.length = 0;
+            return false;
+        }
+    }
+    byte = input.buffer[input.at++];
+    return true;
+}
+
+// What a short file lacks of the header reads as zero bytes.
+void read_bytes(uint8_t *bytes, long n) {
+    for (long i = 0; i < n; ++i)
+        if (!next_byte(bytes[i]))
+            bytes[i] = 0;
+}
+
+// No byte, or only one, left: -1 and the end condition.
+int16_t read_word(void) {
+    uint8_t low, high;
+    if (!next_byte(low) || !next_byte(high)) {
+        input.end = true;
+        return -1;
+    }
+    return static_cast<int16_t>(low | (high << 8));
+}
+
+// The header as it stands, except that a parent_name without a terminator
+// in its 20 bytes is cut to 19 characters, so that no reader runs past it.
+void read_header(void) {
+    uint8_t bytes[HEADER_BYTES];
+    read_bytes(bytes, HEADER_BYTES);
+    header_from_bytes(bytes, picture_header);
+    if (std::memchr(picture_header.parent_name, 0, NAME_SIZE) == nullptr)
+        picture_header.parent_name[NAME_SIZE - 1] = 0;
+}
+
+// Row 400 on the frame's bottom side, column 400 on its right side.
+void read_edges(void) {
+    for (int16_t x = 0; x <= FRAME_POINT; ++x) {
+        BottomEdge[x] = read_word();
+        draw_point(x, FRAME_POINT, static_cast<uint8_t>(colour_of(BottomEdge[x])));
+    }
+    for (int16_t y = 0; y <= FRAME_POINT; ++y) {
+        RightEdge[y] = read_word();
+        draw_point(FRAME_POINT, y, static_cast<uint8_t>(colour_of(RightEdge[y])));
+    }
+}
+
+bool is_cell_corner(int16_t v) { return v >= 0 && v <= LAST_CELL_CORNER && v % CELL == 0; }
+
+void read_uniform_record(void) {
+    int16_t x = read_word();
+    int16_t y = read_word();
+    int16_t count = read_word();
+    if (!is_cell_corner(x) || !is_cell_corner(y))
+        return;
+    pool_record_block(x, y, count);
+    paint_points(x, y, static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL),
+                 static_cast<uint8_t>(colour_of(count)));
+}
+
+// A record with a corner outside the cell table is read to its end and
+// dropped: it can neither index outside the table nor draw outside the picture.
+void read_computed_record(void) {
+    int16_t x = read_word();
+    int16_t y = read_word();
+    bool kept = is_cell_corner(x) && is_cell_corner(y);
+    if (kept)
+        pool_begin_cell(x, y);
+    for (int16_t a = 0; a < CELL; ++a)
+        for (int16_t b = 0; b < CELL; ++b) {
+            int16_t v = read_word();
+            if (!kept)
+                continue;
+            draw_point(static_cast<int16_t>(x + a), static_cast<int16_t>(y + b),
+                       static_cast<uint8_t>(colour_of(v)));
+            pool_put(v);
+        }
+}
+
+// Words that start no record are skipped one by one. Inside a record the end
+// is not tested: a cut record is completed with -1 words, then reading stops.
+void read_records(void) {
+    while (!input.end) {
+        int16_t marker = read_word();
+        if (input.end)
+            break;
+        if (marker == RECORD_UNIFORM)
+            read_uniform_record();
+        else if (marker == RECORD_COMPUTED)
+            read_computed_record();
+    }
+}
+
+// Every cell loses its record first: cells the file lacks must not point
+// into a pool that is about to be rewritten.
+void load_open_file(PlatformFile *file) {
+    open_input(file);
+    clear_cell_index();
+    read_header();
+    read_edges();
+    pool_reset();
+    read_records();
+    file_close(file);
+}
+
+[[noreturn]] void report_file_failure(const char *what, const char *name) {
+    std::snprintf(fatal_message, sizeof fatal_message, "Error - Can't %s file '%s' - Fatal.", what,
+                  name);
+    fatal_error(fatal_message);
+}
+
+void set_current_name(const char *name) {
+    std::memset(current_name, 0, NAME_SIZE);
+    std::strncpy(current_name, name, NAME_SIZE - 1);
+}
+
+// ---- writing --------------------------------------------------------------------
+
+struct OutputFile {
+    PlatformFile *file;
+    uint8_t buffer[FILE_BUFFER_BYTES];
+    long used;
+    bool failed;
+};
+
+OutputFile output;
+
+void flush_output(void) {
+    if (output.used > 0 && !output.failed && !file_write(output.file, output.buffer, output.used))
+        output.failed = true;
+    output.used = 0;
+}
+
+void write_bytes(const uint8_t *bytes, long n) {
+    for (long i = 0; i < n; ++i) {
+        if (output.used == FILE_BUFFER_BYTES)
+            flush_output();
+        output.buffer[output.used++] = bytes[i];
+    }
+}
+
+void write_word(int16_t word) {
+    uint8_t bytes[2];
+    int16_to_bytes(word, bytes);
+    write_bytes(bytes, 2);
+}
+
+// The marker and the words after it up to the first negative one, and never
+// more than the record holds: after a load the pool has no end marker, and
+// the words beyond the last record are an earlier picture's. A cell without
+// a record writes nothing.
+void write_cell_record(PoolPosition start) {
+    int16_t marker = pool_seek_read(start.block, start.position);
+    if (marker != RECORD_UNIFORM && marker != RECORD_COMPUTED)
+        return;
+    write_word(marker);
+    int words = marker == RECORD_UNIFORM ? UNIFORM_WORDS : COMPUTED_WORDS;
+    for (int i = 0; i < words; ++i) {
+        int16_t word = pool_read_next();
+        if (word < 0)
+            break;
+        write_word(word);
+    }
+}
+
+void write_picture(void) {
+    uint8_t header[HEADER_BYTES];
+    header_to_bytes(picture_header, header);
+    write_bytes(header, HEADER_BYTES);
+    for (int x = 0; x < EDGE_WORDS; ++x)
+        write_word(BottomEdge[x]);
+    for (int y = 0; y < EDGE_WORDS; ++y)
+        write_word(RightEdge[y]);
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            write_cell_record(CellIndex[i][j]);
+    flush_output();
+}
+
+}  // namespace
+
+void header_to_bytes(const PictureHeader &header, uint8_t bytes[HEADER_BYTES]) {
+    extended_to_bytes(header.left, bytes);
+    extended_to_bytes(header.top, bytes + 10);
+    extended_to_bytes(header.span, bytes + 20);
+    extended_to_bytes(header.step, bytes + 30);
+    int16_to_bytes(header.depth, bytes + 40);
+    int16_to_bytes(header.origin_x, bytes + 42);
+    int16_to_bytes(header.origin_y, bytes + 44);
+    int16_to_bytes(header.origin_size, bytes + 46);
+    std::memcpy(bytes + 48, header.parent_name, NAME_SIZE);
+}
+
+void header_from_bytes(const uint8_t bytes[HEADER_BYTES], PictureHeader &header) {
+    extended_from_bytes(bytes, header.left);
+    extended_from_bytes(bytes + 10, header.top);
+    extended_from_bytes(bytes + 20, header.span);
+    extended_from_bytes(bytes + 30, header.step);
+    header.depth = int16_from_bytes(bytes + 40);
+    header.origin_x = int16_from_bytes(bytes + 42);
+    header.origin_y = int16_from_bytes(bytes + 44);
+    header.origin_size = int16_from_bytes(bytes + 46);
+    std::memcpy(header.parent_name, bytes + 48, NAME_SIZE);
+}
+
+int16_t read_picture_header(const char *name) {
+    PlatformFile *file = file_open_read(name);
+    if (file == nullptr)
+        return 1;
+    open_input(file);
+    read_header();
+    file_close(file);
+    return 0;
+}
+
+// The picture goes to a temporary file first: a name in use is replaced by
+// the whole new picture or keeps its old one.
+void save_picture(const char *name) {
+    output.file = file_create(name);
+    if (output.file == nullptr)
+        report_file_failure("open", name);
+    output.used = 0;
+    output.failed = false;
+    write_picture();
+    if (output.failed) {
+        file_discard(output.file);
+        report_file_failure("write", name);
+    }
+    if (!file_commit(output.file))
+        report_file_failure("write", name);
+}
+
+void load_picture(const char *name) {
+    PlatformFile *file = file_open_read(name);
+    if (file == nullptr)
+        report_file_failure("open", name);
+    load_open_file(file);
+    set_current_name(name);
+}
+
+int16_t load_parent_picture(const char *name) {
+    PlatformFile *file = file_open_read(name);
+    if (file == nullptr)
+        return 1;
+    load_open_file(file);
+    draw_picture_frame();
+    return 0;
+}
