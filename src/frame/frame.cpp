@@ -8,6 +8,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "frame/state.h"
+#include "ui/crosshair.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ void allocate_buffers(void) {
     GridColumns = static_cast<int16_t *>(allocate(7, 33000));
     RecordPool[0] = static_cast<int16_t *>(allocate(8, POOL_BLOCK_BYTES));
     line_save_buffers = static_cast<uint8_t *>(allocate(9, LINE_SAVE_BYTES));
+}
+
+// Each crosshair line is 401 pixels; the buffers lie 500 bytes apart.
+void point_line_save_buffers(void) {
+    work_cursor.row_pixels = line_save_buffers;
+    work_cursor.column_pixels = line_save_buffers + 500;
+    zoom_cursor.row_pixels = line_save_buffers + 1000;
+    zoom_cursor.column_pixels = line_save_buffers + 1500;
 }
 
 // The message stays in fatal_message after the end, so that a command-line

@@ -9,20 +9,7 @@
 #include "display/title.h"
 #include "frame/state.h"
 #include "store/pool.h"
-#include "ui/crosshair.h"
 #include "ui/file_menu.h"
-
-namespace {
-
-// Each crosshair line is 401 pixels; the buffers lie 500 bytes apart.
-void point_line_save_buffers(void) {
-    work_cursor.row_pixels = line_save_buffers;
-    work_cursor.column_pixels = line_save_buffers + 500;
-    zoom_cursor.row_pixels = line_save_buffers + 1000;
-    zoom_cursor.column_pixels = line_save_buffers + 1500;
-}
-
-}  // namespace
 
 void startup_sequence(void) {
     open_screen();

@@ -3,7 +3,6 @@
 // Tests and the command-line tools run the whole program on it.
 #include "platform/headless.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,11 +43,7 @@ bool on_screen(int x, int y) {
 }
 
 void fire_print_screen() {
-    if (handler_running || print_screen_handler == nullptr)
-        return;
-    handler_running = true;
-    print_screen_handler();
-    handler_running = false;
+    deliver_print_screen(print_screen_handler, &handler_running);
 }
 
 }  // namespace
@@ -148,45 +143,23 @@ uint8_t get_pixel(int x, int y) {
 }
 
 void platform_line(int x1, int y1, int x2, int y2, uint8_t colour) {
-    // Bresenham, so that every pixel of the line goes through put_pixel.
-    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        put_pixel(x1, y1, colour);
-        if (x1 == x2 && y1 == y2)
-            break;
-        int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
-    }
+    draw_line_by_pixels(x1, y1, x2, y2, colour);
 }
 
 void platform_bar(int x1, int y1, int x2, int y2, uint8_t colour) {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, SCREEN_WIDTH - 1);
-    y2 = std::min(y2, SCREEN_HEIGHT - 1);
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            framebuffer[y * SCREEN_WIDTH + x] = colour;
+    fill_bar(framebuffer, x1, y1, x2, y2, colour);
 }
 
 void set_colour_register(int reg, uint8_t red, uint8_t green, uint8_t blue) {
     if (reg < 0 || reg > 255)
         return;
-    registers[3 * reg] = red & 63;
-    registers[3 * reg + 1] = green & 63;
-    registers[3 * reg + 2] = blue & 63;
+    const uint8_t rgb[3] = {red, green, blue};
+    store_registers(registers, rgb, reg, 1);
     ++register_writes;
 }
 
 void set_colour_registers(const uint8_t *rgb, int first, int count) {
-    for (int i = 0; i < count && first + i < 256; ++i)
-        for (int c = 0; c < 3; ++c)
-            registers[3 * (first + i) + c] = rgb[3 * i + c] & 63;
+    store_registers(registers, rgb, first, count);
 }
 
 // ---- keyboard -------------------------------------------------------------------------

@@ -15,11 +15,6 @@ namespace {
 
 enum { MAX_PNG_WIDTH = 4096 };
 
-uint8_t widen(uint8_t six_bit) {
-    uint8_t v = six_bit & 63;
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 // libpng reports errors by longjmp; nothing here needs unwinding, and the
 // row buffer is static so that no allocation is made per picture.
 bool write_rows(png_structp png, png_infop info, FILE *out, int width, int height,
@@ -36,7 +31,7 @@ bool write_rows(png_structp png, png_infop info, FILE *out, int width, int heigh
         const uint8_t *source = pixels + static_cast<long>(y) * stride;
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                row[3 * x + c] = widen(palette[3 * source[x] + c]);
+                row[3 * x + c] = widen_colour(palette[3 * source[x] + c]);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +50,10 @@ struct timespec next_register_time;
 
 // ---- presenting ----------------------------------------------------------------------
 
-uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-
 void update_register_colour(int reg) {
     const uint8_t *rgb = &registers[3 * reg];
-    register_colours[reg] = 0xFF000000u | (uint32_t(widen(rgb[0])) << 16) |
-                            (uint32_t(widen(rgb[1])) << 8) | widen(rgb[2]);
+    register_colours[reg] = 0xFF000000u | (uint32_t(widen_colour(rgb[0])) << 16) |
+                            (uint32_t(widen_colour(rgb[1])) << 8) | widen_colour(rgb[2]);
     colours_changed = true;
 }
 
@@ -132,11 +129,7 @@ void run_print_screen_request(void) {
     if (!print_screen_requested)
         return;
     print_screen_requested = false;
-    if (handler_running || print_screen_handler == nullptr)
-        return;  // a request while the handler runs is dropped
-    handler_running = true;
-    print_screen_handler();
-    handler_running = false;
+    deliver_print_screen(print_screen_handler, &handler_running);
 }
 
 void pump_events(void) {
@@ -246,7 +239,6 @@ void pace_register_write(void) {
 // ---- screen -----------------------------------------------------------------------------------
 
 bool platform_open_screen(int attempt) {
-    std::signal(SIGXFSZ, SIG_IGN);  // oversized writes fail, they do not end the program
     if (!start_video()) {
         remember_error();
         return false;
@@ -288,45 +280,27 @@ uint8_t get_pixel(int x, int y) {
 }
 
 void platform_line(int x1, int y1, int x2, int y2, uint8_t colour) {
-    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        put_pixel(x1, y1, colour);
-        if (x1 == x2 && y1 == y2)
-            break;
-        int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
-    }
+    draw_line_by_pixels(x1, y1, x2, y2, colour);
 }
 
 void platform_bar(int x1, int y1, int x2, int y2, uint8_t colour) {
-    int left = SDL_max(SDL_min(x1, x2), 0), right = SDL_min(SDL_max(x1, x2), SCREEN_WIDTH - 1);
-    int top = SDL_max(SDL_min(y1, y2), 0), bottom = SDL_min(SDL_max(y1, y2), SCREEN_HEIGHT - 1);
-    for (int y = top; y <= bottom && left <= right; ++y)
-        std::memset(&framebuffer[y * SCREEN_WIDTH + left], colour, right - left + 1);
+    fill_bar(framebuffer, x1, y1, x2, y2, colour);
     count_draw();
 }
 
 void set_colour_register(int reg, uint8_t red, uint8_t green, uint8_t blue) {
     if (reg < 0 || reg > 255)
         return;
-    registers[3 * reg] = red & 63;
-    registers[3 * reg + 1] = green & 63;
-    registers[3 * reg + 2] = blue & 63;
+    const uint8_t rgb[3] = {red, green, blue};
+    store_registers(registers, rgb, reg, 1);
     update_register_colour(reg);
     pace_register_write();
 }
 
 void set_colour_registers(const uint8_t *rgb, int first, int count) {
-    for (int i = 0; i < count && first + i < 256; ++i) {
-        if (first + i < 0)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            registers[3 * (first + i) + c] = rgb[3 * i + c] & 63;
-        update_register_colour(first + i);
-    }
+    store_registers(registers, rgb, first, count);
+    for (int reg = SDL_max(first, 0); reg < SDL_min(first + count, 256); ++reg)
+        update_register_colour(reg);
     service_window();
 }
 

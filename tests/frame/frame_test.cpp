@@ -80,17 +80,15 @@ TEST_F(FrameTest, StartUpLeavesTheCellIndexEmptyAndTheHandlerRemembered) {
     EXPECT_EQ(headless_stdout(), "");
 }
 
-TEST_F(FrameTest, TheFallbackScreenIsUsedWhenThePrimaryFails) {
-    headless_fail_screen_attempts(1, "primary refused");
-    EXPECT_EQ(run_program(startup_sequence), -1);
-    EXPECT_TRUE(headless_screen_open());
-    EXPECT_EQ(headless_stdout(), "");
-}
-
-TEST_F(FrameTest, NoScreenEndsWithTheErrorTextAndStatusOne) {
+// Start-up stops at its first step: nothing is drawn or allocated.
+TEST_F(FrameTest, NoScreenEndsStartUpWithTheErrorTextAndStatusOne) {
     headless_fail_screen_attempts(2, "no 256-colour screen");
+    headless_fail_allocation(1);
     EXPECT_EQ(run_program(startup_sequence), 1);
     EXPECT_EQ(headless_stdout(), "2Error : no 256-colour screen\n");
+    EXPECT_EQ(count_colour(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 0),
+              long{SCREEN_WIDTH} * SCREEN_HEIGHT);
+    EXPECT_EQ(far_alloc(1), nullptr) << "the refused first allocation was still to come";
 }
 
 TEST_F(FrameTest, AMissingFontEndsWithAMessageNamingItAndStatusOne) {

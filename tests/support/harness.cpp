@@ -33,13 +33,6 @@ void make_test_buffers() {
     test_line_save = static_cast<uint8_t *>(std::calloc(1, LINE_SAVE_BYTES));
 }
 
-void point_crosshairs_at_line_save_buffers() {
-    work_cursor.row_pixels = line_save_buffers;
-    work_cursor.column_pixels = line_save_buffers + 500;
-    zoom_cursor.row_pixels = line_save_buffers + 1000;
-    zoom_cursor.column_pixels = line_save_buffers + 1500;
-}
-
 }  // namespace
 
 void reset_shared_state(void) {
@@ -65,7 +58,7 @@ void reset_shared_state(void) {
     GridRows = test_grid_rows;
     GridColumns = test_grid_columns;
     line_save_buffers = test_line_save;
-    point_crosshairs_at_line_save_buffers();
+    point_line_save_buffers();
     clear_cell_index();
     saved_print_screen_vector = platform_screenshot;
     reset_display_state();
@@ -94,7 +87,7 @@ void release_startup_buffers(void) {
     GridRows = test_grid_rows;
     GridColumns = test_grid_columns;
     line_save_buffers = test_line_save;
-    point_crosshairs_at_line_save_buffers();
+    point_line_save_buffers();
 }
 
 int run_program(const std::function<void()> &fn) {
