@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -168,7 +169,9 @@ TEST_F(SdlBackend, SingleRegisterWritesArePacedButTheKeyTestAnswersAtOnce) {
     EXPECT_LT(milliseconds_since(start), 20.0);
 }
 
-TEST_F(SdlBackend, ClosingTheWindowEndsTheProgramWithStatusZero) {
+// Closing the window, Ctrl+C and a polite kill all end the program as Esc in
+// the file menu does, even in the middle of drawing.
+TEST_F(SdlBackend, ClosingTheWindowOrASignalEndsTheProgramWithStatusZero) {
     EXPECT_EXIT(
         {
             SDL_Event quit{};
@@ -178,4 +181,13 @@ TEST_F(SdlBackend, ClosingTheWindowEndsTheProgramWithStatusZero) {
                 put_pixel(0, 0, 1);
         },
         ::testing::ExitedWithCode(0), "");
+    for (int signal_number : {SIGINT, SIGTERM})
+        EXPECT_EXIT(
+            {
+                raise(signal_number);
+                for (;;)
+                    put_pixel(0, 0, 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << signal_number;
 }
