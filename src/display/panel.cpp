@@ -51,7 +51,9 @@ void draw_panel(void) {
 
 static void draw_name_field(int16_t y, const char *name, uint8_t colour) {
     char cut[NAME_FIELD_CHARS + 1];
-    std::snprintf(cut, sizeof cut, "%s", name);
+    size_t length = strnlen(name, NAME_FIELD_CHARS);
+    std::memcpy(cut, name, length);
+    cut[length] = '\0';
     draw_text(NAME_FIELD_X, y, cut, colour);
 }
 
