@@ -53,8 +53,8 @@ int run_zoom_dialogue(int16_t x0, int16_t y0, int16_t *result) {
 
 std::vector<uint8_t> picture_without_cursor(int x, int y) {
     std::vector<uint8_t> pixels;
-    for (int sy = 78; sy <= 478; ++sy)
-        for (int sx = 1; sx <= 401; ++sx)
+    for (int sy = 78; sy <= 477; ++sy)
+        for (int sx = 1; sx <= 400; ++sx)
             if (sx != x + 1 && sy != y + 78)
                 pixels.push_back(headless_pixel(sx, sy));
     return pixels;

@@ -35,8 +35,9 @@ void press(int code, int times = 1);
 int run_work_mode(int16_t *result);
 int run_zoom_dialogue(int16_t x0, int16_t y0, int16_t *result);
 
-// The picture area (1, 78)-(401, 478) with the pixels of the crosshair
-// through point (x, y) left out: what a cursor must never change.
+// The points 0 ... 399 of the picture, screen (1, 78)-(400, 477), with the
+// pixels of the crosshair through point (x, y) left out: what a cursor must
+// never change. (Row 400 and column 400 lie under the picture frame.)
 std::vector<uint8_t> picture_without_cursor(int x, int y);
 
 // The 68 header bytes of the shared header, and of a file.

@@ -109,6 +109,7 @@ TEST_F(WorkModeTest, InsertIsInvisibleAndKept) {
     int16_t result;
     run_work_mode(&result);
     std::vector<uint8_t> plain = screen_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    load_for_work_test("all.orx");
     press(KEY_INSERT);
     run_work_mode(&result);
     EXPECT_EQ(screen_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1), plain);
@@ -185,12 +186,12 @@ TEST_P(DipstickTest, ProbesThePointUnderTheCursor) {
     headless_keys(keys_to(c.x, c.y) + rep(KEY_PGDN, 3) + Keys{KEY_ENTER});
     int16_t result;
     run_work_mode(&result);
+    EXPECT_TRUE(note_shows(work_prompt));
+    EXPECT_EQ(work_cursor.shown, -2);
+    EXPECT_EQ(count_colour(470, 184, 486, 200, 0), 17 * 17);
     long double re = picture_header.left + static_cast<long double>(c.x) * picture_header.step;
     long double im = picture_header.top - static_cast<long double>(c.y) * picture_header.step;
-    EXPECT_EQ(work_cursor.shown, -2);
     EXPECT_EQ(work_cursor.shown_probe, deep_probe(re, im));
-    EXPECT_EQ(count_colour(470, 184, 486, 200, 0), 17 * 17);
-    EXPECT_TRUE(note_shows(work_prompt));
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, DipstickTest,

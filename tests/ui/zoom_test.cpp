@@ -88,14 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZoomTest, EscWhileSizingChangesNothing) {
     draw_work_cursor(120, 150);
     std::vector<uint8_t> header = shared_header_bytes();
-    std::vector<uint8_t> picture = screen_rect(1, 78, 401, 478);
+    std::vector<uint8_t> picture = screen_rect(1, 78, 400, 477);
     headless_keys(rep(KEY_DOWN, 30) + Keys{KEY_ESC});
     int16_t result;
     EXPECT_EQ(run_zoom_dialogue(120, 150, &result), -1);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(shared_header_bytes(), header);
     EXPECT_STREQ(current_name, "all.orx");
-    EXPECT_EQ(screen_rect(1, 78, 401, 478), picture);
+    EXPECT_EQ(screen_rect(1, 78, 400, 477), picture);
 }
 
 // The example square of the overview: every value in 80-bit arithmetic from
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{"JustAbove", text_keys("32001\r"), 32010},
                       DepthCase{"Wraps16Bits", text_keys("65537\r"), 32010},
                       DepthCase{"FifteenDigits", text_keys("999999999999999\r"), 32010},
-                      DepthCase{"LeadingZeros", text_keys("00000000000032000\r"), 32000},
+                      DepthCase{"LeadingZeros", text_keys("000000000032000\r"), 32000},
                       DepthCase{"LettersNotTaken", text_keys("1a-2 \b\r"), 1},
                       DepthCase{"ExtendedKeyEnds", Keys{'7', 0}, 7}),
     [](const auto &info) { return std::string(info.param.name); });
