@@ -2,6 +2,9 @@
 // without a window: key presses, typed text and the type-ahead buffer.
 #include <gtest/gtest.h>
 
+// Built without the desktop backend, there is no mapping to test.
+#if __has_include(<SDL.h>)
+
 #include <string>
 
 #include "platform/sdl_keys.h"
@@ -79,3 +82,5 @@ TEST(SdlKeys, TypeAheadIsBoundedAndKeepsExtendedKeysWhole) {
     EXPECT_EQ(order, "cdefghijklmnopqrstuvwxyzabcd0H");
     EXPECT_TRUE(key_buffer_empty(&buffer));
 }
+
+#endif
