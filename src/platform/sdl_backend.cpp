@@ -94,12 +94,16 @@ void toggle_fullscreen(void) {
 
 void handle_key_down(const SDL_KeyboardEvent &event) {
     KeyMapping key = map_key_down(event.keysym.sym, event.keysym.mod);
-    if (key.action == KEY_FULLSCREEN && !event.repeat)
-        toggle_fullscreen();
-    else if (key.action == KEY_PRINT_SCREEN && !event.repeat)
-        print_screen_requested = true;
-    else
+    // Holding the window's own keys or Print Screen does not repeat them.
+    if (key.action == KEY_FULLSCREEN) {
+        if (!event.repeat)
+            toggle_fullscreen();
+    } else if (key.action == KEY_PRINT_SCREEN) {
+        if (!event.repeat)
+            print_screen_requested = true;
+    } else {
         key_buffer_push(&keys, key);  // a full buffer drops the key, as a PC does
+    }
 }
 
 void handle_event(const SDL_Event &event) {
