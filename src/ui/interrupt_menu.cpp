@@ -43,15 +43,10 @@ void run_menu(void) {
     draw_menu(interrupt_items, INTERRUPT_ITEMS);
     mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
     for (;;) {
-        switch (read_key()) {
-        case KEY_PGUP:
-            item = item == 0 ? INTERRUPT_ITEMS - 1 : item - 1;
-            mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
-            break;
-        case KEY_PGDN:
-            item = item == INTERRUPT_ITEMS - 1 ? 0 : item + 1;
-            mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
-            break;
+        int key = read_key();
+        if (step_menu_item(key, interrupt_items, INTERRUPT_ITEMS, &interrupt_menu_mark, &item))
+            continue;
+        switch (key) {
         case KEY_ENTER:
             if (choose(item))
                 return;

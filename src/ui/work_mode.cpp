@@ -278,6 +278,17 @@ int16_t run_item(int16_t item, int16_t *x, int16_t *y) {
 
 }  // namespace
 
+bool step_menu_item(int key, const char *const *items, int16_t count, int16_t *mark, int16_t *item) {
+    if (key == KEY_PGUP)
+        *item = *item == 0 ? static_cast<int16_t>(count - 1) : static_cast<int16_t>(*item - 1);
+    else if (key == KEY_PGDN)
+        *item = *item == count - 1 ? int16_t{0} : static_cast<int16_t>(*item + 1);
+    else
+        return false;
+    mark_menu_item(items, mark, *item);
+    return true;
+}
+
 void toggle_jump_mode(void) { jump_mode = jump_mode == 1 ? 0 : 1; }
 
 int16_t jump_step(void) { return jump_mode == 1 ? 1 : 20; }
@@ -291,15 +302,9 @@ int16_t work_mode(void) {
             crosshair_move(work_cursor, x, y);
             continue;
         }
+        if (step_menu_item(key, work_items, WORK_ITEMS, &work_menu_mark, &item))
+            continue;
         switch (key) {
-        case KEY_PGUP:
-            item = item == 0 ? WORK_ITEMS - 1 : item - 1;
-            mark_menu_item(work_items, &work_menu_mark, item);
-            break;
-        case KEY_PGDN:
-            item = item == WORK_ITEMS - 1 ? 0 : item + 1;
-            mark_menu_item(work_items, &work_menu_mark, item);
-            break;
         case KEY_INSERT:
             toggle_jump_mode();
             break;

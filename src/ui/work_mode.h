@@ -31,6 +31,10 @@ extern int16_t work_menu_mark;
 // 0 left with Esc, 2 back to the file menu after an abandoned computation.
 int16_t work_mode(void);
 
+// PgUp and PgDn over a menu of count items, wrapping around: moves *item
+// and its highlight. False (nothing done) for any other key.
+bool step_menu_item(int key, const char *const *items, int16_t count, int16_t *mark, int16_t *item);
+
 // Insert: switches between steps of one point (jump_mode 1) and twenty (0).
 void toggle_jump_mode(void);
 // The cursor step of the current jump mode, in points.

@@ -15,8 +15,6 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
 bool registers_show(int palette) {
     return std::memcmp(headless_registers(), palette_table + palette * PALETTE_BYTES, PALETTE_BYTES) == 0;
 }

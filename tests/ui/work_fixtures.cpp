@@ -37,6 +37,13 @@ void press_child_dialogue(const char *name, int answer) {
     press(answer);
 }
 
+Keys rep(int code, int n) { return Keys(static_cast<size_t>(n), code); }
+
+Keys operator+(Keys a, const Keys &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 void press(int code, int times) {
     headless_keys(std::vector<int>(static_cast<size_t>(times), code));
 }

@@ -26,6 +26,11 @@ void press_child_dialogue(const char *name, int answer);
 // the info box showing it.
 void load_for_work_test(const char *name);
 
+// Key scripts: a code n times, and one script after another.
+using Keys = std::vector<int>;
+Keys rep(int code, int n);
+Keys operator+(Keys a, const Keys &b);
+
 // Queues a key code `times` times.
 void press(int code, int times = 1);
 

@@ -21,14 +21,6 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
-Keys rep(int code, int n) { return Keys(static_cast<size_t>(n), code); }
-Keys operator+(Keys a, const Keys &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const char trace_prompt[] = "<SPACE> Work mode <ENTER> trace origin";
 const char last_parent_prompt[] = "<SPACE> Work mode";
 const char trace_failed[] = "Can't trace origin.";

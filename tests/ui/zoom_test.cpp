@@ -18,14 +18,6 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
-Keys rep(int code, int n) { return Keys(static_cast<size_t>(n), code); }
-Keys operator+(Keys a, const Keys &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The overview loaded, the work cursor drawn at the corner as work mode
 // leaves it when the dialogue opens.
 class ZoomTest : public StartedTest {
