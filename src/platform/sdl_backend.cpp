@@ -19,7 +19,8 @@ namespace {
 
 enum {
     DRAWS_PER_CLOCK_CHECK = 4096,  // drawing calls between looks at the clock
-    FRAME_MS = 16,                 // at most about 60 presents a second
+    FRAME_MS = 16,                 // events pumped, and at most one present, a frame
+    PRESENT_SHARE = 20,            // while drawing, presenting takes at most 1/20 of the time
     REGISTER_WRITE_NS = 1000000,   // a register write takes about 1 ms
 };
 
@@ -39,6 +40,8 @@ unsigned long draw_calls;
 unsigned long presented_at_draw = ~0UL;
 bool colours_changed;
 Uint32 last_service_ms;
+Uint32 last_present_ms;
+Uint32 present_interval_ms = FRAME_MS;  // grows where presenting is slow (software GL)
 
 KeyBuffer keys;
 
@@ -60,6 +63,7 @@ void update_register_colour(int reg) {
 void present(void) {
     if (renderer == nullptr)
         return;
+    Uint64 start = SDL_GetPerformanceCounter();
     void *pixels;
     int pitch;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -77,6 +81,9 @@ void present(void) {
     SDL_RenderPresent(renderer);
     presented_at_draw = draw_calls;
     colours_changed = false;
+    Uint64 took_ms = (SDL_GetPerformanceCounter() - start) * 1000 / SDL_GetPerformanceFrequency();
+    present_interval_ms = SDL_max(static_cast<Uint32>(FRAME_MS), static_cast<Uint32>(took_ms * PRESENT_SHARE));
+    last_present_ms = SDL_GetTicks();
 }
 
 void present_if_changed(void) {
@@ -145,14 +152,16 @@ void pump_events(void) {
     run_print_screen_request();
 }
 
-// Events and a present, at most once a frame.
+// From inside the program's work: events once a frame, and a present as
+// often as it costs no more than a small share of the time.
 void service_window(void) {
     Uint32 now = SDL_GetTicks();
     if (now - last_service_ms < FRAME_MS)
         return;
     last_service_ms = now;
     pump_events();
-    present_if_changed();
+    if (now - last_present_ms >= present_interval_ms)
+        present_if_changed();
 }
 
 inline void count_draw(void) {
