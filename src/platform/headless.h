@@ -49,6 +49,8 @@ void headless_fail_screen_attempts(int failures, const char *message);
 void headless_print_screen_after(long pixel_writes);
 // Fires the request now, as the key would (respecting a running handler).
 void headless_print_screen_now(void);
+// Screenshots taken since reset; each is also saved as screenNNN.png in the
+// current folder, as on the desktop.
 int headless_screenshots_taken(void);
 
 // Captured standard output (platform_print) since reset.
