@@ -102,8 +102,26 @@ class InterruptedZoomTest : public StartedTest {
         make_reference_child("reference");
         load_for_work_test("all.orx");
     }
-    // Print Screen after `writes` pixel writes; the menu answers with keys.
-    int16_t zoom_with_interrupt(long writes, const Keys &menu_keys) {
+    // Pixel writes of the whole uninterrupted dialogue that makes the child,
+    // measured once: the moments of the requests are parts of it, late
+    // enough to fall into the computation.
+    static long dialogue_writes(void) {
+        static long writes = 0;
+        if (writes == 0) {
+            long start = headless_pixel_writes();
+            press_child_dialogue("measure\r", 'y');
+            int16_t result;
+            run_zoom_dialogue(100, 40, &result);
+            writes = headless_pixel_writes() - start;
+            std::filesystem::remove("measure.orx");
+            load_for_work_test("all.orx");
+        }
+        return writes;
+    }
+    // Print Screen after `percent` of the dialogue's pixel writes; the menu
+    // answers with the keys.
+    int16_t zoom_with_interrupt(long percent, const Keys &menu_keys) {
+        long writes = dialogue_writes() * percent / 100;
         press_child_dialogue("kid\r", 'y');
         headless_keys(menu_keys);
         headless_print_screen_after(writes);
@@ -126,10 +144,10 @@ TEST_P(InterruptMomentTest, EscGoesOnToTheSameFile) {
     EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("reference.orx"));
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelWrites, InterruptMomentTest, ::testing::Values(30000L, 60000L, 120000L));
+INSTANTIATE_TEST_SUITE_P(PartOfTheWrites, InterruptMomentTest, ::testing::Values(40L, 70L, 95L));
 
 TEST_F(InterruptedZoomTest, ThirdPaletteStaysAfterContinue) {
-    EXPECT_EQ(zoom_with_interrupt(60000, {KEY_PGDN, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_PGUP, KEY_ENTER}), 0);
+    EXPECT_EQ(zoom_with_interrupt(70, {KEY_PGDN, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_PGUP, KEY_ENTER}), 0);
     EXPECT_TRUE(registers_show(3));
     EXPECT_EQ(current_palette, 4);
     EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("reference.orx"));
@@ -137,7 +155,7 @@ TEST_F(InterruptedZoomTest, ThirdPaletteStaysAfterContinue) {
 
 // Abandoned: nothing saved, and Print Screen has its ordinary meaning again.
 TEST_F(InterruptedZoomTest, GoBackToFileMenuSavesNothing) {
-    EXPECT_EQ(zoom_with_interrupt(60000, {KEY_PGUP, KEY_ENTER}), 2);
+    EXPECT_EQ(zoom_with_interrupt(70, {KEY_PGUP, KEY_ENTER}), 2);
     EXPECT_FALSE(std::filesystem::exists("kid.orx"));
     EXPECT_TRUE(note_shows(""));
     headless_print_screen_now();
@@ -151,7 +169,7 @@ TEST_F(InterruptedZoomTest, GoBackEndsWorkMode) {
     headless_keys({KEY_INSERT, KEY_ENTER});
     press_child_dialogue("kid\r", 'Y');
     headless_keys({KEY_PGUP, KEY_ENTER});
-    headless_print_screen_after(120000);
+    headless_print_screen_after(dialogue_writes() * 70 / 100);
     int16_t result;
     EXPECT_EQ(run_work_mode(&result), -1);
     EXPECT_EQ(result, 2);
