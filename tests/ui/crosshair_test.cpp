@@ -20,6 +20,13 @@ uint8_t picture_colour(int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + 
 int16_t point_count(int x, int y) { return static_cast<int16_t>(1 + (x * 3 + y * 5) % DEPTH); }
 int16_t uniform_count(int i, int j) { return static_cast<int16_t>(1 + (i * 11 + j) % DEPTH); }
 
+bool uniform_cell(int i, int j) { return (i + j) % 2 == 0; }
+
+// The count the base picture holds for point (x, y).
+int16_t base_count(int x, int y) {
+    return uniform_cell(x / 10, y / 10) ? uniform_count(x / 10, y / 10) : point_count(x, y);
+}
+
 void record_computed_cell(int i, int j, int16_t (*count)(int, int)) {
     pool_begin_cell(static_cast<int16_t>(10 * i), static_cast<int16_t>(10 * j));
     for (int a = 0; a < 10; ++a)
@@ -37,7 +44,7 @@ void make_test_picture() {
     pool_reset();
     for (int i = 0; i < 40; ++i)
         for (int j = 0; j < 40; ++j) {
-            if ((i + j) % 2 == 0)
+            if (uniform_cell(i, j))
                 pool_record_block(static_cast<int16_t>(10 * i), static_cast<int16_t>(10 * j),
                                   uniform_count(i, j));
             else
@@ -105,7 +112,9 @@ TEST_F(CrosshairTest, MovesAndEraseLeaveThePictureExactlyAsItWas) {
 TEST_F(CrosshairTest, MagnifierShowsThePixelsUnderTheLinesNotTheLines) {
     const Point points[] = {{200, 200}, {0, 0}, {399, 399}, {3, 395}, {250, 37}};
     for (Point p : points) {
-        // What the screen holds before the move; outside the screen, black.
+        // What the screen holds without the last cursor's lines, which the
+        // move takes away first; outside the screen, black.
+        crosshair_erase(work_cursor);
         uint8_t expected[17][17];
         for (int i = -8; i <= 8; ++i)
             for (int j = -8; j <= 8; ++j) {
@@ -139,8 +148,9 @@ TEST_F(CrosshairTest, ReadoutTakesTheCountFromTheCellsRecord) {
         {{120, 40}, 500},
         {{129, 49}, 599},
         {{57, 391}, 77},                           // uniform, recorded again
-        {{31, 20}, point_count(31, 20)},           // computed cell [3][2]
-        {{399, 399}, uniform_count(39, 39)},       // uniform cell [39][39]
+        {{31, 20}, base_count(31, 20)},            // computed cell [3][2]
+        {{399, 399}, base_count(399, 399)},        // uniform cell [39][39]
+        {{51, 50}, base_count(51, 50)},            // uniform cell [5][5]
     };
     for (const Case &c : cases) {
         crosshair_move(work_cursor, c.point.x, c.point.y);
@@ -170,7 +180,7 @@ TEST_F(CrosshairTest, PointsThatDidNotEscapeShowTheDepthInBlack) {
 }
 
 TEST_F(CrosshairTest, ProbeValueIsShownAndErasedExactly) {
-    const std::string count = number_text(point_count(51, 50));
+    const int16_t count = base_count(51, 50);
     crosshair_move(work_cursor, 51, 50);
     crosshair_show_probe(work_cursor, 999999);
     EXPECT_TRUE(readout_shows("999999", 0));
@@ -182,7 +192,7 @@ TEST_F(CrosshairTest, ProbeValueIsShownAndErasedExactly) {
 
     crosshair_show_probe(work_cursor, 999999);
     crosshair_move(work_cursor, 51, 50);
-    EXPECT_TRUE(readout_shows(count.c_str(), static_cast<uint8_t>(colour_of(point_count(51, 50)))));
+    EXPECT_TRUE(readout_shows(number_text(count).c_str(), static_cast<uint8_t>(colour_of(count))));
 }
 
 TEST_F(CrosshairTest, CellWithoutRecordShowsABlankReadout) {
@@ -194,7 +204,7 @@ TEST_F(CrosshairTest, CellWithoutRecordShowsABlankReadout) {
     EXPECT_TRUE(lines_drawn_at(205, 206));
 
     crosshair_move(work_cursor, 51, 50);
-    const int16_t count = point_count(51, 50);
+    const int16_t count = base_count(51, 50);
     EXPECT_TRUE(readout_shows(number_text(count).c_str(), static_cast<uint8_t>(colour_of(count))));
 }
 

@@ -193,6 +193,18 @@ TEST_F(FileMenuTest, DeleteAsksAndOnlyYesDeletes) {
     }
 }
 
+TEST_F(FileMenuTest, FileGoneBetweenPassesLeavesNoNameBehind) {
+    for (const char *name : {"a.orx", "b.orx", "c.orx"})
+        write_picture_copy(name, 150, "");
+    EXPECT_EQ(run_menu({DOWN, DOWN}), HEADLESS_KEYS_EXHAUSTED);
+    std::filesystem::remove("c.orx");
+    EXPECT_EQ(run_menu({}), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_EQ(file_count, 2);
+    EXPECT_TRUE(entry_shows(0, "A", true));
+    EXPECT_TRUE(entry_shows(1, "B", false));
+    EXPECT_TRUE(entry_shows(2, "", false)) << "the highlight remembered there is not redrawn";
+}
+
 TEST_F(FileMenuTest, OverviewListedHidesNewUntilItIsDeleted) {
     write_picture_copy("all.orx", 150, "");
     EXPECT_EQ(run_menu({PGUP}), HEADLESS_KEYS_EXHAUSTED);

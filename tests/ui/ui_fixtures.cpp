@@ -4,6 +4,7 @@
 #include "ui/ui_fixtures.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "display/screen.h"
 #include "display/text.h"
@@ -29,8 +30,15 @@ const std::vector<uint8_t> &overview_file_bytes(void) {
     if (bytes.empty()) {
         compute_overview_file();
         bytes = read_file_bytes("all.orx");
+        std::filesystem::remove("all.orx");
     }
     return bytes;
+}
+
+// A name into a 20-byte field, cut to 19 characters, zero-padded.
+static void copy_name(char *field, const char *name) {
+    std::memset(field, 0, NAME_SIZE);
+    std::memcpy(field, name, strnlen(name, NAME_SIZE - 1));
 }
 
 void write_picture_copy(const char *name, int16_t depth, const char *parent) {
@@ -38,8 +46,7 @@ void write_picture_copy(const char *name, int16_t depth, const char *parent) {
     std::vector<uint8_t> bytes = overview_file_bytes();
     bytes[DEPTH_OFFSET] = static_cast<uint8_t>(depth & 0xFF);
     bytes[DEPTH_OFFSET + 1] = static_cast<uint8_t>((depth >> 8) & 0xFF);
-    std::memset(&bytes[PARENT_OFFSET], 0, NAME_SIZE);
-    std::strncpy(reinterpret_cast<char *>(&bytes[PARENT_OFFSET]), parent, NAME_SIZE - 1);
+    copy_name(reinterpret_cast<char *>(&bytes[PARENT_OFFSET]), parent);
     write_file_bytes(name, bytes);
 }
 
@@ -47,13 +54,11 @@ void compute_child_file(const char *name, int16_t x0, int16_t y0, int16_t size,
                         int16_t depth) {
     derive_child_header(x0, y0, size);
     picture_header.depth = depth;
-    std::memset(picture_header.parent_name, 0, NAME_SIZE);
-    std::strncpy(picture_header.parent_name, current_name, NAME_SIZE - 1);
+    copy_name(picture_header.parent_name, current_name);
     clear_work_area(true);
     compute_picture();
     save_picture(name);
-    std::memset(current_name, 0, NAME_SIZE);
-    std::strncpy(current_name, name, NAME_SIZE - 1);
+    copy_name(current_name, name);
 }
 
 bool area_shows_text(int x1, int y1, int x2, int y2, int16_t x, int16_t y, const char *text,

@@ -19,8 +19,8 @@ class StartedTest : public OrxTest {
 void compute_overview_file(void);
 
 // The bytes of the overview's file, computed once per process. The first
-// call computes the overview into the shared state and the screen: make it
-// before drawing what a test looks at.
+// call computes the overview into the shared state and the screen (make it
+// before drawing what a test looks at) and leaves no all.orx behind.
 const std::vector<uint8_t> &overview_file_bytes(void);
 
 // The overview's file under another name, with depth and parent_name
