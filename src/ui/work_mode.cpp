@@ -266,11 +266,13 @@ int16_t run_item(int16_t item, int16_t *x, int16_t *y) {
     case ITEM_DIPSTICK:
         dipstick(*x, *y);
         break;
-    default:
+    case ITEM_TRACE:
         if (trace_origin(*x, *y)) {
             *x = 200;
             *y = 200;
         }
+        break;
+    default:
         break;
     }
     return 0;
