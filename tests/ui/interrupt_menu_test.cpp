@@ -163,13 +163,14 @@ TEST_F(InterruptedZoomTest, GoBackToFileMenuSavesNothing) {
 }
 
 TEST_F(InterruptedZoomTest, GoBackEndsWorkMode) {
+    long writes = dialogue_writes() * 70 / 100;
     press(KEY_INSERT);
     press(KEY_LEFT, 5);
     press(KEY_UP, 8);
     headless_keys({KEY_INSERT, KEY_ENTER});
     press_child_dialogue("kid\r", 'Y');
     headless_keys({KEY_PGUP, KEY_ENTER});
-    headless_print_screen_after(dialogue_writes() * 70 / 100);
+    headless_print_screen_after(writes);
     int16_t result;
     EXPECT_EQ(run_work_mode(&result), -1);
     EXPECT_EQ(result, 2);
