@@ -1,0 +1,118 @@
+// Engine benchmark, run by hand: whole pictures computed headlessly (the
+// overview, and two boundary regions at depths 4,000 and 32,000), and the
+// bare iteration over the points of one boundary line. Build it Release.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "engine/compute.h"
+#include "engine/iterate.h"
+#include "engine/region.h"
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "platform/headless.h"
+#include "store/pool.h"
+
+namespace {
+
+// The start-up buffers, once per process.
+void start_engine(void) {
+    static bool started;
+    if (started)
+        return;
+    headless_reset();
+    allocate_buffers();
+    clear_cell_index();
+    started = true;
+}
+
+// Near the seahorse valley's centre, where the counts rise steeply.
+constexpr long double valley_re = -0.7436438870371587L;
+constexpr long double valley_im = 0.1318259042053119L;
+
+void set_valley(long double step, int16_t depth) {
+    picture_header.step = step;
+    picture_header.span = 400 * step;
+    picture_header.left = valley_re - 200 * step;
+    picture_header.top = valley_im + 200 * step;
+    picture_header.depth = depth;
+    picture_header.parent_name[0] = 0;
+}
+
+enum Region { OVERVIEW, VALLEY_4000, VALLEY_32000 };
+
+void set_region(int region) {
+    if (region == OVERVIEW)
+        set_overview_header();
+    else if (region == VALLEY_4000)
+        set_valley(8.8e-13L, 4000);
+    else
+        set_valley(5.4e-17L, 32000);
+}
+
+// The iterations a point-by-point computation of the same picture would
+// make: the sum of the final counts of all 401 x 401 points.
+double point_by_point_iterations(void) {
+    double sum = 0;
+    for (int k = 0; k <= 400; ++k)
+        sum += BottomEdge[k] + RightEdge[k];
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            int16_t marker = pool_seek_read(CellIndex[i][j].block, CellIndex[i][j].position);
+            pool_read_next();
+            pool_read_next();
+            if (marker == RECORD_UNIFORM) {
+                sum += 100.0 * pool_read_next();
+                continue;
+            }
+            for (int k = 0; k < 100; ++k)
+                sum += pool_read_next();
+        }
+    return sum;
+}
+
+int computed_cells(void) {
+    int cells = 0;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            cells += pool_seek_read(CellIndex[i][j].block, CellIndex[i][j].position) == RECORD_COMPUTED;
+    return cells;
+}
+
+void BM_Picture(benchmark::State &state) {
+    start_engine();
+    set_region(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compute_picture());
+    state.counters["computed_cells"] = computed_cells();
+    // What the block subdivision saves shows against this rate.
+    state.counters["point_by_point_iter/s"] = benchmark::Counter(
+        point_by_point_iterations() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The bare iteration over one row of the depth-4000 region; the count of a
+// value is the number of steps made for it.
+void BM_EscapeCount(benchmark::State &state) {
+    set_region(VALLEY_4000);
+    const PictureHeader &h = picture_header;
+    double iterations = 0;
+    for (auto _ : state) {
+        long double re = h.left, im = h.top - 200 * h.step;
+        for (int x = 0; x <= 400; ++x) {
+            int16_t count = escape_count(re, im, h.depth);
+            benchmark::DoNotOptimize(count);
+            iterations += count;
+            re = re + h.step;
+        }
+    }
+    state.counters["iter/s"] = benchmark::Counter(iterations, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Picture)->Arg(OVERVIEW)->Name("picture/overview")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Picture)->Arg(VALLEY_4000)->Name("picture/valley_depth_4000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Picture)->Arg(VALLEY_32000)->Name("picture/valley_depth_32000")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EscapeCount)->Name("escape_count/valley_row_depth_4000")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
