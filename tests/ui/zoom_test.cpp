@@ -279,6 +279,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{"ExtendedKeyEnds", Keys{'7', 0}, 7}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The typed name with ".orx" names the child, shown on the info box as the
+// panel shows every name.
+TEST_F(ZoomTest, TypedNameNamesTheChild) {
+    headless_keys({KEY_ENTER});
+    headless_key_text("AB\bC\r5\r");
+    int16_t result;
+    EXPECT_EQ(run_zoom_dialogue(200, 200, &result), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_STREQ(current_name, "AC.orx");
+    EXPECT_TRUE(shows_text(500, 272, "AC", colour_text, 0));
+    EXPECT_TRUE(note_shows("Begin process ? (Y/N)"));
+}
+
 // The depth prompt repeats until the value is in 1 ... 32000; the extended
 // key that ends the depth field is answered by the question.
 TEST_F(ZoomTest, DepthPromptRepeatsUntilInRange) {
