@@ -107,9 +107,9 @@ TEST_F(PictureFileTest, DamagedFilesLoadWhatTheirRecordsHoldAndNothingElse) {
     const DamageCase cases[] = {
         {"a whole file", [](FileBytes &f) { base_records(f); }, nullptr, base_stream(), base_index},
         {"cut inside the last record", [](FileBytes &f) { base_records(f); },
-         [](std::vector<uint8_t> &b) { b.resize(b.size() - 2); }, last_count_missing, base_index},
+         [](std::vector<uint8_t> &b) { b.erase(b.end() - 2, b.end()); }, last_count_missing, base_index},
         {"cut inside the last word", [](FileBytes &f) { base_records(f); },
-         [](std::vector<uint8_t> &b) { b.resize(b.size() - 1); }, last_count_missing, base_index},
+         [](std::vector<uint8_t> &b) { b.pop_back(); }, last_count_missing, base_index},
         {"cut after a uniform record's corner", [](FileBytes &f) { f.word(RECORD_UNIFORM); f.word(60); f.word(70); },
          nullptr, {RECORD_UNIFORM, 60, 70, -1}, {{6, 7, 0}}},
         {"junk words between records",
@@ -128,7 +128,7 @@ TEST_F(PictureFileTest, DamagedFilesLoadWhatTheirRecordsHoldAndNothingElse) {
          nullptr, base_stream(), base_index},
         {"the header and the edges only", [](FileBytes &) {}, nullptr, {}, {}},
         {"a header cut short", [](FileBytes &) {},
-         [](std::vector<uint8_t> &b) { b.resize(40); }, {}, {}},
+         [](std::vector<uint8_t> &b) { b.erase(b.begin() + 40, b.end()); }, {}, {}},
     };
     for (const DamageCase &c : cases) {
         FileBytes f;

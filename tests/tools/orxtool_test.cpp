@@ -144,7 +144,7 @@ TEST_F(OrxtoolTest, InfoDescribesTheHeaderAndTheRecords) {
     EXPECT_NE(info.out.find("file size    " + std::to_string(size) + " bytes"), std::string::npos);
 
     std::vector<uint8_t> cut = read_file_bytes("all.orx");
-    cut.resize(cut.size() - 500);
+    cut.erase(cut.end() - 500, cut.end());
     write_file_bytes("cut.orx", cut);
     info = orxtool("info cut.orx");
     EXPECT_EQ(info.status, 0);
