@@ -214,12 +214,26 @@ void destroy_window(void) {
     window = nullptr;
 }
 
+bool window_less(const char *driver) {
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Without a display SDL falls back to a driver that shows nothing; the
+// program would then wait for keys no one can type. Such a driver is taken
+// only when asked for by name.
 bool start_video(void) {
     if (video_started)
         return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    video_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    return video_started;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    if (window_less(SDL_GetCurrentVideoDriver()) && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to open a window on");
+        return false;
+    }
+    video_started = true;
+    return true;
 }
 
 // ---- pacing of single register writes -------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -167,6 +168,24 @@ TEST_F(SdlBackend, SingleRegisterWritesArePacedButTheKeyTestAnswersAtOnce) {
     start = std::chrono::steady_clock::now();
     set_colour_registers(block, 0, 256);
     EXPECT_LT(milliseconds_since(start), 20.0);
+}
+
+// Where there is no display, SDL would fall back to a driver that shows
+// nothing; the screen must then fail to open instead of waiting unseen.
+TEST(SdlBackendWithoutDisplay, RefusesAWindowNoOneCanSee) {
+    EXPECT_EXIT(
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            bool opened = platform_open_screen(0) || platform_open_screen(1);
+            const char *driver = SDL_GetCurrentVideoDriver();
+            bool unseen = opened && driver != nullptr &&
+                          (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+            std::fprintf(stderr, "%s\n", opened ? "opened" : platform_screen_error());
+            std::_Exit(unseen || (!opened && platform_screen_error()[0] == '\0') ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Closing the window, Ctrl+C and a polite kill all end the program as Esc in
