@@ -141,7 +141,8 @@ static void show_count(Crosshair &cursor, int16_t count) {
     cursor.shown = shown;
 }
 
-// A cell without a record has no count to show: the readout stays blank.
+// A cell without a record, or with a damaged one, has no count to show:
+// the readout stays blank.
 static void show_no_count(Crosshair &cursor) {
     erase_readout(cursor);
     draw_swatch(0);
@@ -154,8 +155,11 @@ void crosshair_move(Crosshair &cursor, int16_t x, int16_t y) {
     draw_lines_and_magnifier(x, y);
     cursor.cursor_x = x;
     cursor.cursor_y = y;
+    // A negative count only comes from a damaged file (a record cut short
+    // reads as -1): it is not shown, so that it can never be taken for the
+    // readout's own "nothing shown" and be left on the screen.
     int16_t count = 0;
-    if (stored_count(x, y, &count))
+    if (stored_count(x, y, &count) && count >= 0)
         show_count(cursor, count);
     else
         show_no_count(cursor);

@@ -199,15 +199,9 @@ void file_menu_pass(void) {
         int key = read_key();
         if (files_present == 1 && file_move(key, &index))
             continue;
+        if (step_menu_item(key, file_items, static_cast<int16_t>(last_item + 1), &file_menu_mark, &item))
+            continue;
         switch (key) {
-        case KEY_PGUP:
-            item = item == 0 ? last_item : static_cast<int16_t>(item - 1);
-            mark_file_menu_item(item);
-            break;
-        case KEY_PGDN:
-            item = item == last_item ? 0 : static_cast<int16_t>(item + 1);
-            mark_file_menu_item(item);
-            break;
         case KEY_ENTER:
             if (run_file_item(item, index))
                 return;

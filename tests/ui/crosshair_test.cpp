@@ -208,6 +208,17 @@ TEST_F(CrosshairTest, CellWithoutRecordShowsABlankReadout) {
     EXPECT_TRUE(readout_shows(number_text(count).c_str(), static_cast<uint8_t>(colour_of(count))));
 }
 
+TEST_F(CrosshairTest, DamagedCountShowsABlankReadoutThatTheNextMoveClears) {
+    record_computed_cell(20, 20, [](int, int) { return int16_t{-1}; });
+    crosshair_move(work_cursor, 51, 50);
+    crosshair_move(work_cursor, 205, 206);
+    EXPECT_TRUE(readout_shows("", 0));
+
+    crosshair_move(work_cursor, 51, 50);
+    const int16_t count = base_count(51, 50);
+    EXPECT_TRUE(readout_shows(number_text(count).c_str(), static_cast<uint8_t>(colour_of(count))));
+}
+
 TEST_F(CrosshairTest, UniformRecordOfAnotherCellEndsTheProgram) {
     const Point wrong_corners[] = {{40, 30}, {30, 40}};
     for (Point corner : wrong_corners) {
