@@ -51,15 +51,23 @@ void listed_name(int16_t k, char out[PLATFORM_NAME_MAX]) {
     out[LISTED_CHARS] = '\0';
 }
 
+void draw_entry_name(int16_t k, uint8_t colour) {
+    int16_t x, y;
+    entry_position(k, &x, &y);
+    char name[PLATFORM_NAME_MAX];
+    listed_name(k, name);
+    draw_text(x, y, name, colour);
+}
+
+// The bar of the fifth column reaches past the picture frame, so only the
+// highlight moves draw bars; the listing itself draws names alone.
 void draw_entry(int16_t k, bool highlighted) {
     int16_t x, y;
     entry_position(k, &x, &y);
     uint8_t bar = highlighted ? colour_frame : 0;
     draw_box(static_cast<int16_t>(x - 2), static_cast<int16_t>(y - 4),
              static_cast<int16_t>(x + 80), static_cast<int16_t>(y + 10), bar, bar);
-    char name[PLATFORM_NAME_MAX];
-    listed_name(k, name);
-    draw_text(x, y, name, highlighted ? colour_background : colour_label);
+    draw_entry_name(k, highlighted ? colour_background : colour_label);
 }
 
 [[noreturn]] void header_unreadable(int16_t index) {
@@ -139,7 +147,7 @@ int16_t list_files(void) {
     }
     files_present = 1;
     for (int16_t k = 0; k < found; ++k)
-        draw_entry(k, false);
+        draw_entry_name(k, colour_label);
     return static_cast<int16_t>(found);
 }
 

@@ -120,6 +120,19 @@ TEST_F(FileMenuTest, ListsNamesInCapitalsWithoutExtensionCutToTheirColumn) {
     EXPECT_TRUE(info_box_shows("LONGERNAME12345", "BETA"));
 }
 
+// The fifth column's bars reach past the picture frame into the panel: the
+// listing draws only the names, so frame and magnifier zone stay whole.
+TEST_F(FileMenuTest, FifthColumnIsListedWithoutTouchingTheFrame) {
+    for (int k = 0; k < 101; ++k)
+        write_picture_copy(numbered("f%03d.orx", k).c_str(), 150, "");
+    EXPECT_EQ(run_menu({}), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_EQ(file_count, 101);
+    EXPECT_TRUE(shows_text(355, 85, "F100", colour_label, 0));
+    EXPECT_EQ(count_colour(401, 77, 401, 478, colour_frame), 402) << "the frame's right line";
+    EXPECT_EQ(count_colour(402, 60, 532, 245, colour_background), 131 * 186)
+        << "the magnifier zone";
+}
+
 TEST_F(FileMenuTest, ArrowsMoveTheHighlightAndTheInfoBoxFollows) {
     for (int k = 0; k < 26; ++k)
         write_picture_copy(numbered("f%02d.orx", k).c_str(), static_cast<int16_t>(100 + k),
