@@ -138,8 +138,19 @@ void draw_file_menu_screen(int16_t last_item) {
 
 }  // namespace
 
+// A picture's name must fit current_name and a child's parent_name (19
+// characters): a longer one, made outside the program, could be shown but
+// never worked on, zoomed from or traced to, so it is not listed.
+static int16_t keep_workable_names(int found) {
+    int16_t kept = 0;
+    for (int k = 0; k < found; ++k)
+        if (std::strlen(file_slots[k]) < NAME_SIZE)
+            std::memmove(file_slots[kept++], file_slots[k], PLATFORM_NAME_MAX);
+    return kept;
+}
+
 int16_t list_files(void) {
-    int found = find_picture_files(file_slots, FILE_SLOTS);
+    int16_t found = keep_workable_names(find_picture_files(file_slots, FILE_SLOTS));
     if (found == 0) {
         file_slots[0][0] = '\0';
         files_present = 0;
@@ -148,7 +159,7 @@ int16_t list_files(void) {
     files_present = 1;
     for (int16_t k = 0; k < found; ++k)
         draw_entry_name(k, colour_label);
-    return static_cast<int16_t>(found);
+    return found;
 }
 
 void mark_file_menu_item(int16_t item) {

@@ -104,6 +104,8 @@ TEST_F(FileMenuTest, ListsNamesInCapitalsWithoutExtensionCutToTheirColumn) {
     write_picture_copy("gamma.ORX", 150, "all.orx");
     write_picture_copy("longername12345.orx", 150, "beta.orx");
     write_file_bytes("notes.txt", {1, 2, 3});
+    // Too long to be the current picture's or a parent's name.
+    write_picture_copy("abcdefghijklmnopq.orx", 150, "");
     EXPECT_EQ(run_menu({}), HEADLESS_KEYS_EXHAUSTED);
     EXPECT_EQ(file_count, 4);
     EXPECT_TRUE(entry_shows(0, "ALL", true));
