@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -374,12 +375,26 @@ void platform_print(const char *text) {
     std::fflush(stdout);
 }
 
+// A key, not a line: the terminal is taken out of line mode and echo for
+// the one read (a key that sends several bytes is read whole) and then put
+// back as it was.
 void platform_wait_console_key(void) {
     if (!isatty(STDIN_FILENO))
         return;
-    char byte;
-    while (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    struct termios saved;
+    bool keypress_mode = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (keypress_mode) {
+        struct termios one_key = saved;
+        one_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        one_key.c_cc[VMIN] = 1;
+        one_key.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &one_key);
     }
+    char bytes[16];
+    while (read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno == EINTR) {
+    }
+    if (keypress_mode)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 void platform_exit(int status) {

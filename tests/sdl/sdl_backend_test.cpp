@@ -8,6 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -209,4 +213,45 @@ TEST_F(SdlBackend, ClosingTheWindowOrASignalEndsTheProgramWithStatusZero) {
             },
             ::testing::ExitedWithCode(0), "")
             << signal_number;
+}
+
+// When no screen opens, the message waits for a key on the terminal: one
+// key, not a whole line ended by Enter, and the terminal is left as it was.
+TEST(SdlConsoleKey, OneKeyWithoutEnterEndsTheWaitAndTheTerminalIsRestored) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    struct termios before;
+    ASSERT_EQ(tcgetattr(terminal, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(terminal, STDIN_FILENO);
+        platform_wait_console_key();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    // A key, again and again, but never Enter.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+        ASSERT_EQ(write(master, "x", 1), 1);
+        usleep(100000);
+        ended = waitpid(child, &status, WNOHANG) == child;
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "still waiting after keys without Enter";
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct termios after;
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    close(terminal);
+    close(master);
 }
