@@ -176,9 +176,11 @@ void load_open_file(PlatformFile *file) {
     fatal_error(fatal_message);
 }
 
-void set_current_name(const char *name) {
-    std::memset(current_name, 0, NAME_SIZE);
-    std::strncpy(current_name, name, NAME_SIZE - 1);
+// A bounded copy, taken before the file is read: the name given may be
+// current_name or parent_name itself, which the reading overwrites.
+void copy_name(char copy[NAME_SIZE], const char *name) {
+    std::memset(copy, 0, NAME_SIZE);
+    std::strncpy(copy, name, NAME_SIZE - 1);
 }
 
 // ---- writing --------------------------------------------------------------------
@@ -298,11 +300,13 @@ void save_picture(const char *name) {
 }
 
 void load_picture(const char *name) {
+    char given[NAME_SIZE];
+    copy_name(given, name);
     PlatformFile *file = file_open_read(name);
     if (file == nullptr)
         report_file_failure("open", name);
     load_open_file(file);
-    set_current_name(name);
+    std::memcpy(current_name, given, NAME_SIZE);
 }
 
 int16_t load_parent_picture(const char *name) {

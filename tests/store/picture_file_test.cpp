@@ -181,6 +181,22 @@ TEST_F(PictureFileTest, TheReaderPaintsRecordsAndEdgesInTheirCountsColours) {
     EXPECT_EQ(RightEdge[0], 5);
 }
 
+// Work mode reads the picture on screen again with load_picture(current_name);
+// the name given is the file's, whatever the reading overwrites meanwhile.
+TEST_F(PictureFileTest, TheNameGivenNamesThePictureEvenWhenTheLoadOverwritesIt) {
+    FileBytes f;
+    f.header(300, "other.orx");
+    f.edges(5);
+    write_file_bytes("shown.orx", f.bytes);
+    std::strcpy(current_name, "shown.orx");
+    load_picture(current_name);
+    EXPECT_STREQ(current_name, "shown.orx");
+    std::strcpy(picture_header.parent_name, "shown.orx");
+    load_picture(picture_header.parent_name);
+    EXPECT_STREQ(current_name, "shown.orx");
+    EXPECT_STREQ(picture_header.parent_name, "other.orx");
+}
+
 // ---- the header -------------------------------------------------------------------------
 
 TEST_F(PictureFileTest, TheHeaderIsSixtyEightBytesWithTheParentNameAsItStands) {
