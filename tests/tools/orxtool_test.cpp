@@ -155,6 +155,24 @@ TEST_F(OrxtoolTest, InfoDescribesTheHeaderAndTheRecords) {
     EXPECT_NE(info.err.find("Error - Can't open file 'gone.orx' - Fatal."), std::string::npos) << info.err;
 }
 
+// The file menu lists the overview as ALL.ORX: that name reaches all.orx here too.
+TEST_F(OrxtoolTest, FileNamesAreMatchedWithoutRegardToCase) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    const std::string size = std::to_string(read_file_bytes("all.orx").size());
+    ToolRun info = orxtool("info ALL.ORX");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("file size    " + size + " bytes"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("more or less"), std::string::npos) << info.out;
+
+    ToolRun zoom = orxtool("zoom ALL.ORX 100 40 200 300 kid");
+    ASSERT_EQ(zoom.status, 0) << zoom.err;
+    zoom = orxtool("zoom kid.orx 10 10 100 300 KID");  // replaces kid.orx
+    ASSERT_EQ(zoom.status, 0) << zoom.err;
+    EXPECT_FALSE(std::filesystem::exists("KID.orx"));
+    const std::string kid_size = std::to_string(read_file_bytes("kid.orx").size());
+    EXPECT_NE(zoom.out.find("KID.orx: " + kid_size + " bytes"), std::string::npos) << zoom.out;
+}
+
 // Each point's count, from the records and edges of the loaded picture.
 int16_t count_of_point(int x, int y) {
     if (x == 400)

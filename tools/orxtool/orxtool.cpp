@@ -1,7 +1,6 @@
 // orxtool: the explorer's engine and picture files from the command line,
 // on the headless backend (no window): make the overview, zoom a child from
 // a parent file, describe a file, export a picture as a PNG.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -211,9 +210,18 @@ const char *enter_folder_of(char *path) {
     return slash + 1;
 }
 
+// Measured through the explorer's own file calls, so that a name reaches the
+// file they reach (matched without regard to case); -1 when it cannot be read.
 long file_size(const char *name) {
-    struct stat info;
-    return stat(name, &info) == 0 ? static_cast<long>(info.st_size) : -1;
+    PlatformFile *file = file_open_read(name);
+    if (file == nullptr)
+        return -1;
+    static uint8_t chunk[1 << 16];
+    long size = 0;
+    for (long n; (n = file_read(file, chunk, sizeof chunk)) > 0;)
+        size += n;
+    file_close(file);
+    return size;
 }
 
 // ---- new ---------------------------------------------------------------------------
