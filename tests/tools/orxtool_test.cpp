@@ -215,6 +215,11 @@ TEST_F(OrxtoolTest, PngShowsEveryPointInItsCountsColour) {
 
     EXPECT_EQ(orxtool("png all.orx").status, 0);  // beside the picture by default
     EXPECT_TRUE(std::filesystem::exists("all.png"));
+    // A second picture named by mistake is not written over.
+    const std::vector<uint8_t> picture = read_file_bytes("all.orx");
+    std::filesystem::copy_file("all.orx", "other.ORX");
+    EXPECT_EQ(orxtool("png all.orx other.ORX").status, 2);
+    EXPECT_EQ(read_file_bytes("other.ORX"), picture);
     EXPECT_EQ(orxtool("png all.orx --palette 7").status, 2);
     EXPECT_EQ(orxtool("png").status, 2);
 }

@@ -76,7 +76,7 @@ const char png_usage[] =
     "\n"
     "Writes the picture's 401 x 401 points as a PNG, each point in the colour its\n"
     "iteration count has in palette N (1 ... 6, default 1). OUT.png defaults to\n"
-    "FILE.png beside FILE.orx.\n";
+    "FILE.png beside FILE.orx; it is never a .orx file.\n";
 
 // ---- messages -------------------------------------------------------------------
 
@@ -404,6 +404,9 @@ int parse_png(int argc, char **argv, char *&picture, char *&out, int16_t &palett
     }
     if (picture == nullptr)
         return usage_error(png_usage, "png needs a picture file", "");
+    // A second picture named by mistake would be written over.
+    if (out != nullptr && ends_with_extension(out))
+        return usage_error(png_usage, "the output would replace a picture file: ", out);
     return EXIT_DONE;
 }
 
