@@ -8,7 +8,6 @@
 #include "frame/state.h"
 #include "platform/platform.h"
 #include "ui/menu.h"
-#include "ui/work_mode.h"
 
 int16_t interrupt_menu_mark;
 

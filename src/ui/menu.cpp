@@ -46,3 +46,14 @@ void show_note(const char *text, uint8_t colour) {
 void erase_note(const char *text) {
     draw_text(NOTE_X, NOTE_Y, text, 0);
 }
+
+bool step_menu_item(int key, const char *const *items, int16_t count, int16_t *mark, int16_t *item) {
+    if (key == KEY_PGUP)
+        *item = *item == 0 ? static_cast<int16_t>(count - 1) : static_cast<int16_t>(*item - 1);
+    else if (key == KEY_PGDN)
+        *item = *item == count - 1 ? int16_t{0} : static_cast<int16_t>(*item + 1);
+    else
+        return false;
+    mark_menu_item(items, mark, *item);
+    return true;
+}

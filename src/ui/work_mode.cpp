@@ -280,17 +280,6 @@ int16_t run_item(int16_t item, int16_t *x, int16_t *y) {
 
 }  // namespace
 
-bool step_menu_item(int key, const char *const *items, int16_t count, int16_t *mark, int16_t *item) {
-    if (key == KEY_PGUP)
-        *item = *item == 0 ? static_cast<int16_t>(count - 1) : static_cast<int16_t>(*item - 1);
-    else if (key == KEY_PGDN)
-        *item = *item == count - 1 ? int16_t{0} : static_cast<int16_t>(*item + 1);
-    else
-        return false;
-    mark_menu_item(items, mark, *item);
-    return true;
-}
-
 void toggle_jump_mode(void) { jump_mode = jump_mode == 1 ? 0 : 1; }
 
 int16_t jump_step(void) { return jump_mode == 1 ? 1 : 20; }

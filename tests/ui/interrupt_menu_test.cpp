@@ -10,6 +10,7 @@
 #include "display/screen.h"
 #include "frame/state.h"
 #include "ui/interrupt_menu.h"
+#include "ui/menu.h"
 #include "ui/work_mode.h"
 #include "ui/work_fixtures.h"
 

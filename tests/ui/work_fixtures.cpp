@@ -8,6 +8,7 @@
 #include "display/screen.h"
 #include "frame/state.h"
 #include "store/picture_file.h"
+#include "ui/menu.h"
 #include "ui/work_mode.h"
 #include "ui/zoom.h"
 
