@@ -24,8 +24,12 @@ class FrameTest : public OrxTest {
 };
 
 std::string memory_message(int allocation) {
-    return "\n" + std::to_string(allocation) +
-           "ORX requiers aprox. 450KB of RAM. \nYou might want to take off some TSR's.\n";
+    // Appended piece by piece: GCC 12 at -O3 warns a false -Wrestrict on
+    // "literal" + std::string&&.
+    std::string message = "\n";
+    message += std::to_string(allocation);
+    message += "ORX requiers aprox. 450KB of RAM. \nYou might want to take off some TSR's.\n";
+    return message;
 }
 
 void another_handler() {}
