@@ -23,6 +23,7 @@ std::string screen_error;
 
 std::deque<int> keys;
 int default_key = -1;
+bool keys_expected_to_run_dry;
 
 long pixel_writes;
 long register_writes;
@@ -59,6 +60,7 @@ void headless_reset(void) {
     screen_error.clear();
     keys.clear();
     default_key = -1;
+    keys_expected_to_run_dry = false;
     pixel_writes = 0;
     register_writes = 0;
     print_screen_at = -1;
@@ -87,6 +89,7 @@ void headless_key_extended(int scan_code) {
 
 int headless_keys_left(void) { return static_cast<int>(keys.size()); }
 void headless_set_default_key(int code) { default_key = code; }
+void headless_expect_keys_to_run_dry(bool expected) { keys_expected_to_run_dry = expected; }
 
 uint8_t headless_pixel(int x, int y) { return get_pixel(x, y); }
 const uint8_t *headless_framebuffer(void) { return framebuffer; }
@@ -168,7 +171,8 @@ int read_key(void) {
     if (keys.empty()) {
         if (default_key >= 0)
             return default_key;
-        std::fprintf(stderr, "headless: a key was read but the key script is empty\n");
+        if (!keys_expected_to_run_dry)
+            std::fprintf(stderr, "headless: a key was read but the key script is empty\n");
         throw HeadlessExit{HEADLESS_KEYS_EXHAUSTED};
     }
     int code = keys.front();

@@ -14,7 +14,8 @@ struct HeadlessExit {
 };
 
 // A blocking key read found the script empty: the run ends with this
-// (status 99) after a message on standard error, never a hang.
+// (status 99), never a hang, after a message on standard error unless the
+// caller said it expects that ending (headless_expect_keys_to_run_dry).
 enum { HEADLESS_KEYS_EXHAUSTED = 99 };
 
 // Everything back to the state of a fresh process: screen closed, framebuffer
@@ -30,6 +31,10 @@ int headless_keys_left(void);
 // When the script is empty, read_key returns this code instead of ending
 // the run (-1 restores the default ending). For tools that never ask the user.
 void headless_set_default_key(int code);
+// Interactive loops have no ending of their own under a script: a caller
+// that drives one until the keys run out says so, and that ending is then
+// silent. Off after reset, so a run that unexpectedly runs dry still says so.
+void headless_expect_keys_to_run_dry(bool expected);
 
 // The screen as the program left it.
 uint8_t headless_pixel(int x, int y);

@@ -108,6 +108,7 @@ class CycleTest : public DisplayTest {
 // Plain keys are each read after one register; the last Tab pauses, and the
 // empty script then ends the run mid-animation so the registers can be read.
 TEST_F(CycleTest, RegistersTakeTheShiftedEntriesAndLeaveTheOthersAlone) {
+    headless_expect_keys_to_run_dry(true);
     struct Case {
         int keys_before_pause, last_register, expected_entry;
     } cases[] = {
@@ -158,6 +159,7 @@ TEST_F(CycleTest, EscRestoresTheShownPaletteAndErasesTheHint) {
 }
 
 TEST_F(CycleTest, HintStandsOnTheNoteLineWhileCycling) {
+    headless_expect_keys_to_run_dry(true);
     headless_keys({TAB});
     EXPECT_EQ(run_program(cycle_colours), HEADLESS_KEYS_EXHAUSTED);
     EXPECT_GT(count_colour(70, 56, 70 + 8 * 32 - 1, 71, colour_text), 100);

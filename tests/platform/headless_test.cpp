@@ -4,6 +4,7 @@
 #include "support/harness.h"
 
 #include <filesystem>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -63,9 +64,31 @@ TEST_F(HeadlessTest, AnEmptyKeyScriptEndsTheRunUnlessADefaultIsSet) {
     EXPECT_EQ(read_key(), 72);
     EXPECT_EQ(read_key(), 'A');
     EXPECT_FALSE(key_waiting());
+    headless_expect_keys_to_run_dry(true);
     EXPECT_EQ(run_program([] { read_key(); }), HEADLESS_KEYS_EXHAUSTED);
     headless_set_default_key(27);
     EXPECT_EQ(read_key(), 27);
+}
+
+// Running dry is reported unless the caller said it expects it, and a reset
+// takes that back.
+TEST_F(HeadlessTest, AnUnexpectedlyEmptyKeyScriptIsReported) {
+    const std::string report = "headless: a key was read but the key script is empty\n";
+    struct Case {
+        bool expected;
+        bool reset_after;
+        std::string message;
+    } cases[] = {{false, false, report}, {true, false, ""}, {true, true, report}};
+    for (const Case &c : cases) {
+        headless_reset();
+        headless_expect_keys_to_run_dry(c.expected);
+        if (c.reset_after)
+            headless_reset();
+        testing::internal::CaptureStderr();
+        int status = run_program([] { read_key(); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.expected << c.reset_after;
+        EXPECT_EQ(status, HEADLESS_KEYS_EXHAUSTED);
+    }
 }
 
 TEST_F(HeadlessTest, InjectedFailuresAndTheEnd) {

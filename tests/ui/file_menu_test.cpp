@@ -16,7 +16,15 @@ namespace {
 
 enum { UP = 72, DOWN = 80, LEFT = 75, RIGHT = 77, PGUP = 73, PGDN = 81, ENTER = 13, ESC = 27 };
 
-class FileMenuTest : public StartedTest {};
+// The menu waits for keys until the script runs out: that is how most
+// tests here end.
+class FileMenuTest : public StartedTest {
+  protected:
+    void SetUp() override {
+        StartedTest::SetUp();
+        headless_expect_keys_to_run_dry(true);
+    }
+};
 
 // Runs the file menu on the script; the status it ended with.
 int run_menu(const std::vector<int> &keys) {

@@ -11,7 +11,14 @@
 
 namespace {
 
-class OverviewTest : public StartedTest {};
+// NEW ends in work mode, which waits for keys until the script runs out.
+class OverviewTest : public StartedTest {
+  protected:
+    void SetUp() override {
+        StartedTest::SetUp();
+        headless_expect_keys_to_run_dry(true);
+    }
+};
 
 TEST_F(OverviewTest, NewSavesAllOrxAndOpensItInWorkMode) {
     std::strcpy(current_name, "old.orx");
