@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "display/palette.h"
 #include "display/screen.h"
@@ -12,6 +14,7 @@
 #include "ui/interrupt_menu.h"
 #include "ui/menu.h"
 #include "ui/work_mode.h"
+#include "support/case_name.h"
 #include "ui/work_fixtures.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct MenuCase {
     int16_t keep_going_after;
     int palette_changes;
 };
+void PrintTo(const MenuCase &c, std::ostream *os) { *os << c.name; }
 
 class InterruptKeysTest : public StartedTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -64,12 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"SevenPalettesCycle", 1, {KEY_PGDN, 13, 13, 13, 13, 13, 13, 13, KEY_ESC}, 1, 7},
         MenuCase{"ArrowsIgnored", 1, {0, KEY_UP, 0, KEY_DOWN, 0, KEY_LEFT, 0, KEY_RIGHT, KEY_ENTER}, 1, 0},
         MenuCase{"LettersActAsPgUpPgDn", 1, {'I', 'Q', 'I', KEY_ENTER}, 0, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    case_name);
 
 // Every opening starts on CONTINUE PROCESS, whatever was highlighted last.
 TEST_F(StartedTest, OpensOnContinueWithThePictureFrame) {
     interrupt_menu_mark = 2;
     draw_box(0, 77, 401, 478, 0, 0);
+    headless_expect_keys_to_run_dry(true);
     EXPECT_EQ(run_program(interrupt_menu), HEADLESS_KEYS_EXHAUSTED);
     EXPECT_TRUE(item_highlighted(0));
     EXPECT_FALSE(item_highlighted(1));
@@ -145,7 +150,8 @@ TEST_P(InterruptMomentTest, EscGoesOnToTheSameFile) {
     EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("reference.orx"));
 }
 
-INSTANTIATE_TEST_SUITE_P(PartOfTheWrites, InterruptMomentTest, ::testing::Values(40L, 70L, 95L));
+INSTANTIATE_TEST_SUITE_P(PartOfTheWrites, InterruptMomentTest, ::testing::Values(40L, 70L, 95L),
+                         [](const auto &info) { return "At" + std::to_string(info.param) + "Percent"; });
 
 TEST_F(InterruptedZoomTest, ThirdPaletteStaysAfterContinue) {
     EXPECT_EQ(zoom_with_interrupt(70, {KEY_PGDN, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_PGUP, KEY_ENTER}), 0);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <string>
 
 #include "display/palette.h"
 #include "display/panel.h"
@@ -17,6 +19,7 @@
 #include "ui/crosshair.h"
 #include "ui/menu.h"
 #include "ui/work_mode.h"
+#include "support/case_name.h"
 #include "ui/work_fixtures.h"
 
 namespace {
@@ -25,12 +28,15 @@ const char trace_prompt[] = "<SPACE> Work mode <ENTER> trace origin";
 const char last_parent_prompt[] = "<SPACE> Work mode";
 const char trace_failed[] = "Can't trace origin.";
 
+// Work mode waits for keys until the script runs out: that is how most
+// tests here end.
 class WorkModeTest : public StartedTest {
   protected:
     void SetUp() override {
         StartedTest::SetUp();
         compute_overview_file();
         load_for_work_test("all.orx");
+        headless_expect_keys_to_run_dry(true);
     }
 };
 
@@ -59,6 +65,7 @@ struct CursorCase {
     Keys keys;
     int16_t x, y, jump_mode;
 };
+void PrintTo(const CursorCase &c, std::ostream *os) { *os << c.name; }
 
 class WorkCursorTest : public WorkModeTest, public ::testing::WithParamInterface<CursorCase> {};
 
@@ -94,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"ExtendedKeys", Keys{0, KEY_RIGHT, 0, KEY_DOWN}, 201, 201, 1},
         CursorCase{"InsertTwice", Keys{KEY_INSERT, KEY_INSERT, KEY_RIGHT}, 201, 200, 1},
         CursorCase{"OtherKeysIgnored", Keys{'a', 9, 0, 200, 255}, 200, 200, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    case_name);
 
 // Insert shows nothing, and the step mode lasts into the next visit.
 TEST_F(WorkModeTest, InsertIsInvisibleAndKept) {
@@ -111,9 +118,11 @@ TEST_F(WorkModeTest, InsertIsInvisibleAndKept) {
 }
 
 struct MenuCase {
+    const char *name;
     Keys keys;
     int highlighted;
 };
+void PrintTo(const MenuCase &c, std::ostream *os) { *os << c.name; }
 
 class WorkMenuTest : public WorkModeTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -125,15 +134,21 @@ TEST_P(WorkMenuTest, PgUpAndPgDnWrapAround) {
         EXPECT_EQ(item_highlighted(k), k == GetParam().highlighted) << k;
 }
 
+// 'I' and 'Q' are the codes of PgUp and PgDn.
 INSTANTIATE_TEST_SUITE_P(Keys, WorkMenuTest,
-                         ::testing::Values(MenuCase{{KEY_PGUP}, 4}, MenuCase{rep(KEY_PGDN, 5), 0},
-                                           MenuCase{{KEY_PGDN}, 1}, MenuCase{{'I'}, 4},
-                                           MenuCase{{0, KEY_PGDN, 'Q'}, 2}));
+                         ::testing::Values(MenuCase{"PgUpWrapsToTheLast", {KEY_PGUP}, 4},
+                                           MenuCase{"FivePgDnWrapToTheFirst", rep(KEY_PGDN, 5), 0},
+                                           MenuCase{"PgDnGoesToTheNext", {KEY_PGDN}, 1},
+                                           MenuCase{"LetterActsAsPgUp", {'I'}, 4},
+                                           MenuCase{"ExtendedPgDnThenLetter", {0, KEY_PGDN, 'Q'}, 2}),
+                         case_name);
 
 struct EndStopCase {
+    const char *name;  // the level: the step's decimal exponent
     long double step;
     bool end_stop;
 };
+void PrintTo(const EndStopCase &c, std::ostream *os) { *os << c.name; }
 
 class EndStopTest : public WorkModeTest, public ::testing::WithParamInterface<EndStopCase> {};
 
@@ -148,8 +163,11 @@ TEST_P(EndStopTest, RefusesOnlyFromLevel19) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, EndStopTest,
-                         ::testing::Values(EndStopCase{1.5e-19L, true}, EndStopCase{1e-25L, true},
-                                           EndStopCase{5e-18L, false}, EndStopCase{0.00625L, false}));
+                         ::testing::Values(EndStopCase{"Level19", 1.5e-19L, true},
+                                           EndStopCase{"Level25", 1e-25L, true},
+                                           EndStopCase{"Level18", 5e-18L, false},
+                                           EndStopCase{"Level3", 0.00625L, false}),
+                         case_name);
 
 TEST_F(WorkModeTest, EndStopMessageGoesWithTheNextKey) {
     picture_header.step = 1.5e-19L;
@@ -168,6 +186,8 @@ Keys keys_to(int x, int y) {
 struct ProbeCase {
     int16_t x, y;
 };
+std::string probe_point(const ProbeCase &c) { return "At" + std::to_string(c.x) + "_" + std::to_string(c.y); }
+void PrintTo(const ProbeCase &c, std::ostream *os) { *os << probe_point(c); }
 
 class DipstickTest : public WorkModeTest, public ::testing::WithParamInterface<ProbeCase> {};
 
@@ -187,7 +207,8 @@ TEST_P(DipstickTest, ProbesThePointUnderTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, DipstickTest,
-                         ::testing::Values(ProbeCase{288, 200}, ProbeCase{170, 240}, ProbeCase{263, 160}));
+                         ::testing::Values(ProbeCase{288, 200}, ProbeCase{170, 240}, ProbeCase{263, 160}),
+                         [](const auto &info) { return probe_point(info.param); });
 
 TEST_F(WorkModeTest, DipstickInsideTheSetShowsTheLargestCount) {
     headless_keys(keys_to(288, 200) + rep(KEY_PGDN, 3) + Keys{KEY_ENTER});
@@ -355,6 +376,7 @@ struct ParentNameCase {
     std::vector<uint8_t> field;  // the 20 bytes of parent_name
     const char *decoy;           // where a careless trace would find a parent
 };
+void PrintTo(const ParentNameCase &c, std::ostream *os) { *os << c.name; }
 
 class UnplainParentTest : public TraceTest, public ::testing::WithParamInterface<ParentNameCase> {};
 
@@ -388,6 +410,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParentNameCase{"Folder", field_of("sub/one.orx", 11), "sub/one.orx"},
         ParentNameCase{"Backslash", field_of("a\\b.orx", 7), "a\\b.orx"},
         ParentNameCase{"Unterminated", field_of("aaaaaaaaaaaaaaaaaaaa", 20), "aaaaaaaaaaaaaaa"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace

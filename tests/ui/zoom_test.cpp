@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 #include "display/panel.h"
 #include "display/screen.h"
@@ -13,6 +14,7 @@
 #include "ui/crosshair.h"
 #include "ui/menu.h"
 #include "ui/work_mode.h"
+#include "support/case_name.h"
 #include "ui/work_fixtures.h"
 #include "ui/zoom.h"
 
@@ -39,6 +41,7 @@ struct SizingCase {
     Keys keys;
     int16_t size;
 };
+void PrintTo(const SizingCase &c, std::ostream *os) { *os << c.name; }
 
 class SizingTest : public ZoomTest, public ::testing::WithParamInterface<SizingCase> {};
 
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizingCase{"TwentyUpTo399", 379, 0, 0, rep(KEY_DOWN, 3), 20},
         SizingCase{"TwentyRefusedBeforeTheEdge", 0, 0, 0, rep(KEY_DOWN, 25), 380},
         SizingCase{"LettersAndIgnoredKeys", 200, 200, 1, Keys{'P', 'M', 'H', KEY_PGUP, KEY_PGDN, 0, 'x'}, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    case_name);
 
 // Esc while sizing changes nothing: header, name, and the picture with the
 // work crosshair exactly as before.
@@ -162,6 +165,7 @@ TEST_F(ZoomTest, SizeZeroGivesSpanAndStepZero) {
 // N, or any key but Y or y, gives back the parent: header read again, panel
 // as the parent's, cursor where it was, nothing written.
 TEST_F(ZoomTest, NoAtTheQuestionGivesBackTheParent) {
+    headless_expect_keys_to_run_dry(true);
     for (int answer : {int('N'), int(KEY_ENTER)}) {
         load_for_work_test("all.orx");
         std::vector<uint8_t> picture = picture_without_cursor(205, 200);
@@ -186,6 +190,7 @@ TEST_F(ZoomTest, NoAtTheQuestionGivesBackTheParent) {
 
 // After a new picture work mode goes on with it, the cursor in the middle.
 TEST_F(ZoomTest, NewPictureBecomesTheOneWorkedOn) {
+    headless_expect_keys_to_run_dry(true);
     headless_keys(rep(KEY_LEFT, 100) + rep(KEY_UP, 160) + Keys{KEY_ENTER});
     press_child_dialogue("kid\r", 'y');
     int16_t result;
@@ -203,6 +208,7 @@ struct NameCase {
     const char *text;
     int next_key;  // what the keyboard delivers after the field, -1 nothing
 };
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
 
 class NameFieldTest : public ZoomTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -246,13 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OnlyPrintableCharacters", Keys{'a', 127, 200, 31, 255, 'b', KEY_ENTER}, "ab", -1},
         NameCase{"ExtendedKeyEnds", Keys{'A', 0, KEY_DOWN}, "A", KEY_DOWN},
         NameCase{"Empty", Keys{KEY_ENTER}, "", -1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    case_name);
 
 struct DepthCase {
     const char *name;
     Keys keys;
     int16_t value;
 };
+void PrintTo(const DepthCase &c, std::ostream *os) { *os << c.name; }
 
 class DepthFieldTest : public ZoomTest, public ::testing::WithParamInterface<DepthCase> {};
 
@@ -277,11 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{"LeadingZeros", text_keys("000000000032000\r"), 32000},
                       DepthCase{"LettersNotTaken", text_keys("1a-2 \b\r"), 1},
                       DepthCase{"ExtendedKeyEnds", Keys{'7', 0}, 7}),
-    [](const auto &info) { return std::string(info.param.name); });
+    case_name);
 
 // The typed name with ".orx" names the child, shown on the info box as the
 // panel shows every name.
 TEST_F(ZoomTest, TypedNameNamesTheChild) {
+    headless_expect_keys_to_run_dry(true);
     headless_keys({KEY_ENTER});
     headless_key_text("AB\bC\r5\r");
     int16_t result;
