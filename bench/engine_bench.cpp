@@ -9,7 +9,7 @@
 #include "engine/iterate.h"
 #include "engine/region.h"
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/headless.h"
 #include "store/pool.h"
 

@@ -5,7 +5,7 @@
 
 #include "display/palette.h"
 #include "display/text.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 enum { KEY_TAB = 9, KEY_ESC = 27 };

@@ -3,7 +3,7 @@
 // interface colours 251 ... 255 are the same in all six.
 #include "display/palette.h"
 
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 uint8_t palette_table[PALETTES * PALETTE_BYTES];
@@ -95,6 +95,10 @@ static const PaletteRule PALETTE_RULES[PALETTES] = {
     palette0_entry, palette1_entry, palette2_entry,
     palette3_entry, palette4_entry, palette5_entry,
 };
+
+int16_t current_palette;
+
+void palette_reset(void) { current_palette = 0; }
 
 void build_palettes(void) {
     for (int p = 0; p < PALETTES; ++p) {

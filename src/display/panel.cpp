@@ -9,10 +9,15 @@
 
 #include "display/screen.h"
 #include "display/text.h"
-#include "frame/state.h"
+#include "state/state.h"
 
 int16_t marker_row = -1;
 int16_t shown_depth = 0;
+
+void panel_reset(void) {
+    marker_row = -1;
+    shown_depth = 0;
+}
 
 enum { FILE_NAME_Y = 272, ORIGIN_NAME_Y = 289, NAME_FIELD_X = 500 };
 // The name fields end at x 630 (what clear_name_fields blanks): longer

@@ -7,6 +7,8 @@
 
 extern int16_t marker_row;   // -1 while no marker was drawn
 extern int16_t shown_depth;
+// No marker and no depth shown, as in a fresh process.
+void panel_reset(void);
 
 void draw_panel(void);
 void show_file_name(const char *name);

@@ -3,7 +3,7 @@
 // frame, magnifier zone, menu area) are reset by the operations at the end.
 #include "display/screen.h"
 
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 void open_screen(void) {

@@ -13,6 +13,11 @@ uint8_t glyph_table[FONT_BYTES];
 int16_t text_next_x;
 int16_t text_next_y;
 
+void text_reset(void) {
+    text_next_x = 0;
+    text_next_y = 0;
+}
+
 static const char FONT_FILE[] = "orx.fnt";
 
 [[noreturn]] static void font_missing(void) {

@@ -8,6 +8,8 @@ enum { FONT_BYTES = 4080 };
 extern uint8_t glyph_table[FONT_BYTES];
 extern int16_t text_next_x;
 extern int16_t text_next_y;
+// The next-text position at 0, 0, as in a fresh process.
+void text_reset(void);
 
 // Reads orx.fnt (current folder, then the program's data folder); when it
 // cannot be found the program ends with a message naming it, status 1.

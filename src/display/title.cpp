@@ -8,7 +8,7 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 enum { GLYPH_MAX_ROWS = 21, BANNER_BASELINE = 23 };

@@ -6,9 +6,10 @@
 #include "engine/compute.h"
 
 #include "engine/iterate.h"
-#include "engine/points.h"
 #include "engine/scan.h"
-#include "frame/state.h"
+#include "engine/tables.h"
+#include "state/points.h"
+#include "state/state.h"
 #include "store/pool.h"
 
 namespace {

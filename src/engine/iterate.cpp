@@ -1,12 +1,11 @@
 // The arithmetic at the bottom of the engine: one value's escape count, one
-// picture point with its progress pixel, the deep probe of work mode and the
-// mapping of counts to the 250 picture colours.
+// picture point with its progress pixel and the deep probe of work mode.
 #include "engine/iterate.h"
 
 #include "display/text.h"
 #include "engine/kernel.h"
-#include "engine/points.h"
-#include "frame/state.h"
+#include "state/points.h"
+#include "state/state.h"
 
 namespace {
 
@@ -36,22 +35,4 @@ int32_t deep_probe(const long double &c_re, const long double &c_im) {
     int32_t count = orbit_count(c_re, c_im, PROBE_LIMIT);
     draw_text(70, 60, probe_wait_text, 0);
     return count;
-}
-
-// The colours climb 1 ... 250 over remainders 0 ... 249 and fall back over
-// 250 ... 498; remainder 499 shares colour 1 with 498 and 0.
-int16_t colour_of(int16_t count) {
-    if (count == picture_header.depth + 1)
-        return 0;
-    int16_t r = static_cast<int16_t>(count % 500);
-    if (r < 250)
-        return static_cast<int16_t>(r + 1);
-    int16_t falling = static_cast<int16_t>(499 - r);
-    return falling == 0 ? int16_t{1} : falling;
-}
-
-void paint_points(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
-    for (int16_t x = x1; x < x2; ++x)
-        for (int16_t y = y1; y < y2; ++y)
-            draw_point(x, y, colour);
 }

@@ -1,6 +1,6 @@
 // The arithmetic at the bottom of the engine: the escape count of one value
 // in 80-bit extended precision, a picture point with its progress pixel,
-// the mapping of counts to colours, and the deep probe of work mode.
+// and the deep probe of work mode.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,3 @@ int16_t escape_count(long double c_re, long double c_im, int16_t limit);
 int16_t compute_point(int16_t x, int16_t y);
 // The dipstick: limit 999,998; 999,999 means the value did not escape.
 int32_t deep_probe(const long double &c_re, const long double &c_im);
-// 0 for the inside count (depth + 1), else 1 ... 250.
-int16_t colour_of(int16_t count);

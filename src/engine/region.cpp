@@ -3,7 +3,7 @@
 // header (NEW, the zoom dialogue, orxtool) goes through these two.
 #include "engine/region.h"
 
-#include "frame/state.h"
+#include "state/state.h"
 
 namespace {
 

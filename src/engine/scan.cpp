@@ -6,8 +6,9 @@
 
 #include "engine/iterate.h"
 #include "engine/kernel.h"
-#include "engine/points.h"
-#include "frame/state.h"
+#include "engine/tables.h"
+#include "state/points.h"
+#include "state/state.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include "display/screen.h"
 #include "display/text.h"
-#include "frame/state.h"
+#include "engine/tables.h"
+#include "state/state.h"
+#include "store/pool.h"
 #include "ui/crosshair.h"
 
 namespace {
@@ -37,18 +39,10 @@ void *allocate(int allocation, size_t bytes) {
 void allocate_buffers(void) {
     for (int block = 1; block <= 5; ++block)
         RecordPool[block] = static_cast<int16_t *>(allocate(block, POOL_BLOCK_BYTES));
-    GridRows = static_cast<int16_t *>(allocate(6, 33000));
-    GridColumns = static_cast<int16_t *>(allocate(7, 33000));
+    GridRows = static_cast<int16_t *>(allocate(6, GRID_BUFFER_BYTES));
+    GridColumns = static_cast<int16_t *>(allocate(7, GRID_BUFFER_BYTES));
     RecordPool[0] = static_cast<int16_t *>(allocate(8, POOL_BLOCK_BYTES));
     line_save_buffers = static_cast<uint8_t *>(allocate(9, LINE_SAVE_BYTES));
-}
-
-// Each crosshair line is 401 pixels; the buffers lie 500 bytes apart.
-void point_line_save_buffers(void) {
-    work_cursor.row_pixels = line_save_buffers;
-    work_cursor.column_pixels = line_save_buffers + 500;
-    zoom_cursor.row_pixels = line_save_buffers + 1000;
-    zoom_cursor.column_pixels = line_save_buffers + 1500;
 }
 
 // The message stays in fatal_message after the end, so that a command-line
@@ -59,11 +53,6 @@ void fatal_error(const char *text) {
     draw_box(0, 51, 401, 73, colour_frame, 0);
     draw_text(3, 60, fatal_message, colour_accent);
     read_key();
-    platform_close_screen();
-    platform_exit(0);
-}
-
-void quit_program(void) {
     platform_close_screen();
     platform_exit(0);
 }

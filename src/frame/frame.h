@@ -9,17 +9,7 @@
 // screen and panel, work area, buffers, cell index, Print Screen vector.
 void startup_sequence(void);
 
-// Start-up step 6: the crosshairs' four line-save buffers at offsets 0, 500,
-// 1,000 and 1,500 of line_save_buffers (allocation 9).
-void point_line_save_buffers(void);
-
 // The nine far allocations of start-up; on a failure the numbered memory
 // message is printed and the program ends with status 0.
 void allocate_buffers(void);
 
-// Shows text on the note line, waits for a key, leaves graphics mode and
-// ends with status 0.
-[[noreturn]] void fatal_error(const char *text);
-
-// Leaves graphics mode and ends with status 0.
-[[noreturn]] void quit_program(void);

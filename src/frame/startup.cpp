@@ -7,8 +7,9 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/title.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/pool.h"
+#include "ui/crosshair.h"
 #include "ui/file_menu.h"
 
 void startup_sequence(void) {

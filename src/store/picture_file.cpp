@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/screen.h"
-#include "engine/iterate.h"
-#include "engine/points.h"
-#include "frame/frame.h"
+#include "state/points.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "store/pool.h"
 
@@ -314,6 +312,5 @@ int16_t load_parent_picture(const char *name) {
     if (file == nullptr)
         return 1;
     load_open_file(file);
-    draw_picture_frame();
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/state.h"
+#include "state/state.h"
 
 enum { HEADER_BYTES = 68, EDGE_WORDS = 401 };
 
@@ -19,5 +19,6 @@ int16_t read_picture_header(const char *name);
 // existing file; failures end the program through fatal_error.
 void save_picture(const char *name);
 void load_picture(const char *name);
-// 0 loaded, 1 the file cannot be opened (nothing changed).
+// 0 loaded, 1 the file cannot be opened (nothing changed). The edges are
+// painted over the picture frame; the caller draws the frame again.
 int16_t load_parent_picture(const char *name);

@@ -3,7 +3,10 @@
 // the cell index that says where each cell's record begins.
 #include "store/pool.h"
 
-#include "frame/frame.h"
+#include "state/state.h"
+
+PoolPosition CellIndex[50][50];
+int16_t *RecordPool[POOL_BLOCKS];
 
 PoolPosition pool_write_position;
 PoolPosition pool_read_position;
@@ -91,4 +94,11 @@ void clear_cell_index(void) {
     for (int i = 0; i < 40; ++i)
         for (int j = 0; j < 40; ++j)
             CellIndex[i][j] = {-1, -1};
+}
+
+void pool_state_reset(void) {
+    pool_write_position = {0, 0};
+    pool_read_position = {0, 0};
+    last_marker = {0, 0};
+    clear_cell_index();
 }

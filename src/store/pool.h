@@ -4,7 +4,18 @@
 
 #include <cstdint>
 
-#include "frame/state.h"
+// Where a cell's record begins in the pool; block -1, position -1: none.
+struct PoolPosition {
+    int16_t block;
+    int32_t position;
+};
+// Written by the pool's record calls and by the picture loader (through
+// them); read by the crosshair readout and the picture writer.
+extern PoolPosition CellIndex[50][50];
+
+// Six blocks, allocated at start-up; positions 0 ... 30000 of each are used.
+enum { POOL_BLOCKS = 6, POOL_BLOCK_BYTES = 60500, POOL_LAST_POSITION = 30000 };
+extern int16_t *RecordPool[POOL_BLOCKS];
 
 enum : int16_t {
     RECORD_COMPUTED = -1,
@@ -25,5 +36,8 @@ void pool_record_block(int16_t x, int16_t y, int16_t count);
 void pool_begin_cell(int16_t x, int16_t y);
 int16_t pool_seek_read(int16_t block, int32_t position);
 int16_t pool_read_next(void);
+// Positions and the last marker at zero and the cell index empty, as
+// after start-up.
+void pool_state_reset(void);
 // Every CellIndex entry [0 ... 39][0 ... 39] := block -1, position -1.
 void clear_cell_index(void);

@@ -4,11 +4,12 @@
 // the point's iteration count, read back from the record pool.
 #include "ui/crosshair.h"
 
+#include <initializer_list>
+
 #include "display/panel.h"
 #include "display/screen.h"
 #include "engine/iterate.h"
-#include "frame/frame.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "store/pool.h"
 
@@ -29,6 +30,23 @@ void draw_magnifier_frame(void) {
     draw_line(404, 115, 502, 115, colour_accent);
     draw_line(404, 120, 502, 120, colour_accent);
     draw_box(414, 180, 492, 204, colour_frame, 0);
+}
+
+uint8_t *line_save_buffers;
+
+// Each crosshair line is 401 pixels; the buffers lie 500 bytes apart.
+void point_line_save_buffers(void) {
+    work_cursor.row_pixels = line_save_buffers;
+    work_cursor.column_pixels = line_save_buffers + 500;
+    zoom_cursor.row_pixels = line_save_buffers + 1000;
+    zoom_cursor.column_pixels = line_save_buffers + 1500;
+}
+
+void crosshairs_reset(void) {
+    for (Crosshair *cursor : {&work_cursor, &zoom_cursor}) {
+        crosshair_reset(*cursor);
+        cursor->shown_probe = 0;
+    }
 }
 
 void crosshair_reset(Crosshair &cursor) {

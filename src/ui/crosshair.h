@@ -13,8 +13,20 @@ struct Crosshair {
     int32_t shown_probe;
 };
 
+// The pixels under the crosshairs: four 500-byte buffers in one block of
+// LINE_SAVE_BYTES, allocated at start-up and handed out by
+// point_line_save_buffers.
+enum { LINE_SAVE_BYTES = 3000 };
+extern uint8_t *line_save_buffers;
+
 extern Crosshair work_cursor;
 extern Crosshair zoom_cursor;
+
+// The work cursor's lines at offsets 0 and 500 of line_save_buffers, the
+// zoom cursor's at 1,000 and 1,500.
+void point_line_save_buffers(void);
+// Both cursors with no line on screen and nothing shown.
+void crosshairs_reset(void);
 
 void draw_magnifier_frame(void);
 void crosshair_reset(Crosshair &cursor);

@@ -11,8 +11,7 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "frame/frame.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/menu.h"
 #include "ui/overview.h"
@@ -231,6 +230,19 @@ void file_menu_pass(void) {
             break;
         }
     }
+}
+
+void quit_program(void) {
+    platform_close_screen();
+    platform_exit(0);
+}
+
+void file_menu_reset(void) {
+    std::memset(file_slots, 0, sizeof file_slots);
+    files_present = 0;
+    file_count = 0;
+    selected_file = 0;
+    file_menu_mark = 0;
 }
 
 void file_menu(void) {

@@ -14,6 +14,12 @@ extern int16_t selected_file;
 // The menu item the file menu drew highlighted last (0 at program start).
 extern int16_t file_menu_mark;
 
+// The list and the remembered item as in a fresh process.
+void file_menu_reset(void);
+
+// Esc in the file menu: leaves graphics mode and ends with status 0.
+[[noreturn]] void quit_program(void);
+
 [[noreturn]] void file_menu(void);
 // One pass: lists, draws and runs the key loop until LOAD, DELETE or NEW
 // has run (returns) or Esc ends the program.

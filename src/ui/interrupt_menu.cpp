@@ -5,11 +5,13 @@
 
 #include "display/palette.h"
 #include "display/screen.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "ui/menu.h"
 
 int16_t interrupt_menu_mark;
+
+void interrupt_menu_reset(void) { interrupt_menu_mark = 0; }
 
 namespace {
 

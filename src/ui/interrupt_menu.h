@@ -7,6 +7,8 @@
 // The item the interrupt menu drew highlighted last (0 at program start,
 // kept from one opening to the next).
 extern int16_t interrupt_menu_mark;
+// No item remembered, as in a fresh process.
+void interrupt_menu_reset(void);
 
 // Runs with the computation suspended; its only effects on it are
 // keep_going and the colour registers.

@@ -5,7 +5,7 @@
 
 #include "display/screen.h"
 #include "display/text.h"
-#include "frame/state.h"
+#include "state/state.h"
 
 enum { ITEM_X = 415, ITEM_Y = 351, ITEM_PITCH = 23 };
 enum { BAR_X1 = 413, BAR_X2 = 633, BAR_ABOVE = 4, BAR_BELOW = 10 };

@@ -9,7 +9,7 @@
 #include "display/screen.h"
 #include "engine/compute.h"
 #include "engine/region.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "store/picture_file.h"
 #include "ui/work_mode.h"

@@ -10,7 +10,7 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "engine/iterate.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
@@ -19,6 +19,12 @@
 
 const char work_prompt[] = "<INSERT> to toggle cursor jump mode";
 int16_t work_menu_mark;
+int16_t jump_mode = 1;
+
+void work_mode_reset(void) {
+    work_menu_mark = 0;
+    jump_mode = 1;
+}
 
 namespace {
 
@@ -172,6 +178,7 @@ int16_t trace_step(char on_screen[NAME_SIZE]) {
     std::memcpy(parent, picture_header.parent_name, NAME_SIZE);
     if (load_parent_picture(parent) != 0)
         return 1;
+    draw_picture_frame();
     std::memcpy(current_name, parent, NAME_SIZE);
     std::memcpy(on_screen, parent, NAME_SIZE);
     show_note(trace_prompt, colour_text);

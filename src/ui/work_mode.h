@@ -14,6 +14,12 @@ extern int16_t work_menu_mark;
 // 0 left with Esc, 2 back to the file menu after an abandoned computation.
 int16_t work_mode(void);
 
+// 1: one point per key, 0: twenty points. Written only by work mode.
+extern int16_t jump_mode;
+
+// Jump mode 1 and no menu item remembered, as in a fresh process.
+void work_mode_reset(void);
+
 // Insert: switches between steps of one point (jump_mode 1) and twenty (0).
 void toggle_jump_mode(void);
 // The cursor step of the current jump mode, in points.

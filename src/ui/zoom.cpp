@@ -10,7 +10,7 @@
 #include "display/text.h"
 #include "engine/compute.h"
 #include "engine/region.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"

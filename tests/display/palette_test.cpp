@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "display/cycle.h"
-#include "frame/state.h"
+#include "display/palette.h"
+#include "state/state.h"
 
 namespace {
 

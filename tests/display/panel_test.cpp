@@ -10,7 +10,7 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "display/title.h"
-#include "frame/state.h"
+#include "state/state.h"
 
 namespace {
 

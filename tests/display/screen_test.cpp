@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display/screen.h"
-#include "frame/state.h"
+#include "state/state.h"
 
 TEST_F(DisplayTest, BothScreenAttemptsFailingEndsWithTheErrorAndStatus1) {
     headless_fail_screen_attempts(2, "no 256-colour display here");

@@ -5,7 +5,7 @@
 
 #include "display/text.h"
 #include "engine/iterate.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "support/harness.h"
 
 namespace {

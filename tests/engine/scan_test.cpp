@@ -5,7 +5,8 @@
 
 #include "engine/iterate.h"
 #include "engine/scan.h"
-#include "frame/state.h"
+#include "engine/tables.h"
+#include "state/state.h"
 #include "support/harness.h"
 
 namespace {

@@ -9,9 +9,12 @@
 
 #include "display/screen.h"
 #include "display/text.h"
+#include "engine/tables.h"
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "state/state.h"
+#include "store/pool.h"
 #include "ui/crosshair.h"
+#include "ui/file_menu.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/compute.h"
 #include "engine/iterate.h"
 #include "engine/region.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "store/record_walk.h"
@@ -322,7 +322,7 @@ TEST_F(PictureFileTest, ASaveThatFailsHalfWayLeavesTheOldFileAsItWas) {
     EXPECT_EQ(files, 1);  // no temporary file is left behind
 }
 
-TEST_F(PictureFileTest, TheParentLoaderKeepsTheNameAndRedrawsTheFrame) {
+TEST_F(PictureFileTest, TheParentLoaderKeepsTheName) {
     compute_child_of_overview();
     save_picture("child.orx");
     std::strcpy(current_name, "SHOWN.orx");
@@ -340,8 +340,6 @@ TEST_F(PictureFileTest, TheParentLoaderKeepsTheNameAndRedrawsTheFrame) {
     EXPECT_EQ(load_parent_picture("child.orx"), 0);
     EXPECT_STREQ(current_name, "SHOWN.orx");
     EXPECT_EQ(picture_header.depth, 300);
-    EXPECT_EQ(headless_pixel(401, 200), colour_frame);  // the frame covers the edges again
-    EXPECT_EQ(headless_pixel(200, 478), colour_frame);
 }
 
 }  // namespace

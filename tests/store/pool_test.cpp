@@ -2,7 +2,7 @@
 // back, the cell index update, the outside value and the exhaustion end.
 #include <cstring>
 
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/pool.h"
 #include "store/record_walk.h"
 #include "support/harness.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/pool.h"
 
 struct WalkedRecord {

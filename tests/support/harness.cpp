@@ -9,8 +9,9 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "frame/state.h"
+#include "engine/tables.h"
 #include "frame/frame.h"
+#include "state/state.h"
 #include "store/pool.h"
 #include "ui/crosshair.h"
 
@@ -28,8 +29,8 @@ void make_test_buffers() {
         return;
     for (auto &block : test_pool)
         block = static_cast<int16_t *>(std::calloc(1, POOL_BLOCK_BYTES));
-    test_grid_rows = static_cast<int16_t *>(std::calloc(1, 33000));
-    test_grid_columns = static_cast<int16_t *>(std::calloc(1, 33000));
+    test_grid_rows = static_cast<int16_t *>(std::calloc(1, GRID_BUFFER_BYTES));
+    test_grid_columns = static_cast<int16_t *>(std::calloc(1, GRID_BUFFER_BYTES));
     test_line_save = static_cast<uint8_t *>(std::calloc(1, LINE_SAVE_BYTES));
 }
 
@@ -37,29 +38,20 @@ void make_test_buffers() {
 
 void reset_shared_state(void) {
     make_test_buffers();
-    std::memset(&picture_header, 0, sizeof picture_header);
-    std::memset(current_name, 0, sizeof current_name);
-    std::memset(fatal_message, 0, sizeof fatal_message);
-    keep_going = 0;
-    jump_mode = 1;
-    current_palette = 0;
-    std::memset(NodeValues, 0, sizeof NodeValues);
-    std::memset(EdgeRuns, 0, sizeof EdgeRuns);
-    std::memset(BottomEdge, 0, sizeof BottomEdge);
-    std::memset(RightEdge, 0, sizeof RightEdge);
-    std::memset(CellIndex, 0, sizeof CellIndex);
+    state_reset();
+    engine_tables_reset();
     for (int b = 0; b < POOL_BLOCKS; ++b) {
         std::memset(test_pool[b], 0, POOL_BLOCK_BYTES);
         RecordPool[b] = test_pool[b];
     }
-    std::memset(test_grid_rows, 0, 33000);
-    std::memset(test_grid_columns, 0, 33000);
+    std::memset(test_grid_rows, 0, GRID_BUFFER_BYTES);
+    std::memset(test_grid_columns, 0, GRID_BUFFER_BYTES);
     std::memset(test_line_save, 0, LINE_SAVE_BYTES);
     GridRows = test_grid_rows;
     GridColumns = test_grid_columns;
     line_save_buffers = test_line_save;
     point_line_save_buffers();
-    clear_cell_index();
+    pool_state_reset();
     saved_print_screen_vector = platform_screenshot;
     reset_display_state();
     reset_ui_state();

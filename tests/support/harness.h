@@ -10,9 +10,9 @@
 
 #include "platform/headless.h"
 
-// Zeroes the shared state (header, names, engine tables, cell index, pool
-// contents) and gives the start-up buffers, made once per process, to the
-// shared pointers. jump_mode = 1, current_palette = 0.
+// Every module's state as in a fresh process after start-up (through each
+// module's reset function), the pool contents zeroed, and the start-up
+// buffers, made once per process, given to the shared pointers.
 void reset_shared_state(void);
 
 // The state of the display and user-interaction modules as a fresh process

@@ -14,7 +14,7 @@
 #include "engine/compute.h"
 #include "engine/iterate.h"
 #include "engine/region.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/backend.h"
 #include "store/picture_file.h"
 #include "store/pool.h"

@@ -7,7 +7,7 @@
 
 #include "display/screen.h"
 #include "engine/iterate.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/pool.h"
 #include "ui/crosshair.h"
 #include "ui/ui_fixtures.h"

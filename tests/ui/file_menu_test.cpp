@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/panel.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "ui/crosshair.h"
 #include "ui/file_menu.h"
 #include "ui/ui_fixtures.h"

@@ -10,7 +10,7 @@
 
 #include "display/palette.h"
 #include "display/screen.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "ui/interrupt_menu.h"
 #include "ui/menu.h"
 #include "ui/work_mode.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frame/state.h"
+#include "state/state.h"
 #include "ui/crosshair.h"
 #include "ui/interrupt_menu.h"
 #include "ui/overview.h"

@@ -6,7 +6,7 @@
 
 #include "display/panel.h"
 #include "display/screen.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/menu.h"
 #include "ui/work_mode.h"

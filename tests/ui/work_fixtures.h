@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/state.h"
+#include "state/state.h"
 #include "support/harness.h"
 #include "ui/ui_fixtures.h"
+#include "ui/work_mode.h"
 
 // Runs the orxtool binary in the current folder; its exit status.
 int run_orxtool(const std::string &arguments);

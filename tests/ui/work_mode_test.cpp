@@ -14,7 +14,7 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "engine/iterate.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
 #include "ui/menu.h"
@@ -292,6 +292,8 @@ TEST_F(TraceTest, FirstStepShowsTheParentWithTheSquare) {
     EXPECT_EQ(shared_header_bytes(), file_header_bytes("one.orx"));
     EXPECT_TRUE(square_drawn(50, 60, 100));
     EXPECT_TRUE(note_shows(trace_prompt));
+    EXPECT_EQ(headless_pixel(401, 200), colour_frame);  // the frame covers the loaded edges
+    EXPECT_EQ(headless_pixel(200, 478), colour_frame);
 }
 
 TEST_F(TraceTest, EnterGoesOneParentFurther) {

@@ -9,7 +9,7 @@
 
 #include "display/panel.h"
 #include "display/screen.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
 #include "ui/menu.h"

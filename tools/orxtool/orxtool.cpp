@@ -14,7 +14,7 @@
 #include "engine/compute.h"
 #include "engine/region.h"
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "store/picture_file.h"
