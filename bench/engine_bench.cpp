@@ -9,8 +9,8 @@
 #include "engine/iterate.h"
 #include "engine/region.h"
 #include "frame/frame.h"
-#include "state/state.h"
 #include "platform/headless.h"
+#include "state/state.h"
 #include "store/pool.h"
 
 namespace {

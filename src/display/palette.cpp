@@ -3,8 +3,8 @@
 // interface colours 251 ... 255 are the same in all six.
 #include "display/palette.h"
 
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 uint8_t palette_table[PALETTES * PALETTE_BYTES];
 

@@ -3,8 +3,8 @@
 // frame, magnifier zone, menu area) are reset by the operations at the end.
 #include "display/screen.h"
 
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 void open_screen(void) {
     if (platform_open_screen(0) || platform_open_screen(1))

@@ -8,8 +8,8 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 enum { GLYPH_MAX_ROWS = 21, BANNER_BASELINE = 23 };
 

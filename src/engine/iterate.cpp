@@ -2,14 +2,12 @@
 // picture point with its progress pixel and the deep probe of work mode.
 #include "engine/iterate.h"
 
-#include "display/text.h"
 #include "engine/kernel.h"
 #include "state/points.h"
 #include "state/state.h"
 
 namespace {
 
-const char probe_wait_text[] = "This might take a while, please wait ...";
 constexpr int32_t PROBE_LIMIT = 999998;
 
 }  // namespace
@@ -31,8 +29,5 @@ int16_t compute_point(int16_t x, int16_t y) {
 }
 
 int32_t deep_probe(const long double &c_re, const long double &c_im) {
-    draw_text(70, 60, probe_wait_text, colour_text);
-    int32_t count = orbit_count(c_re, c_im, PROBE_LIMIT);
-    draw_text(70, 60, probe_wait_text, 0);
-    return count;
+    return orbit_count(c_re, c_im, PROBE_LIMIT);
 }

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "state/points.h"
 #include "state/state.h"
-#include "platform/platform.h"
 #include "store/pool.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "display/panel.h"
 #include "display/screen.h"
 #include "engine/iterate.h"
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "store/pool.h"
 
 // The pixel pointers are given the line-save buffers at start-up.

@@ -5,8 +5,8 @@
 
 #include "display/palette.h"
 #include "display/screen.h"
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "ui/menu.h"
 
 int16_t interrupt_menu_mark;

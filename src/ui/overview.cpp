@@ -9,8 +9,8 @@
 #include "display/screen.h"
 #include "engine/compute.h"
 #include "engine/region.h"
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/work_mode.h"
 

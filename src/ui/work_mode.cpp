@@ -5,15 +5,15 @@
 
 #include <cstring>
 
-#include "display/cycle.h"
 #include "display/palette.h"
 #include "display/panel.h"
 #include "display/screen.h"
 #include "engine/iterate.h"
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
+#include "ui/cycle.h"
 #include "ui/menu.h"
 #include "ui/zoom.h"
 
@@ -41,6 +41,8 @@ const char *const work_items[WORK_ITEMS] = {
 
 const char end_stop_message[] = "End stop! Enjoy your next journey.";
 const char trace_failed_message[] = "Can't trace origin.";
+// On the note line while the dipstick's long iteration runs.
+const char probe_wait_text[] = "This might take a while, please wait ...";
 const char trace_prompt[] = "<SPACE> Work mode <ENTER> trace origin";
 const char last_parent_prompt[] = "<SPACE> Work mode";
 
@@ -140,7 +142,10 @@ void dipstick(int16_t x, int16_t y) {
     erase_note(work_prompt);
     long double c_re = picture_header.left + static_cast<long double>(x) * picture_header.step;
     long double c_im = picture_header.top - static_cast<long double>(y) * picture_header.step;
-    crosshair_show_probe(work_cursor, deep_probe(c_re, c_im));
+    show_note(probe_wait_text, colour_text);
+    int32_t count = deep_probe(c_re, c_im);
+    erase_note(probe_wait_text);
+    crosshair_show_probe(work_cursor, count);
     show_note(work_prompt, colour_text);
 }
 

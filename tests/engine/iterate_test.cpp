@@ -68,11 +68,8 @@ TEST_F(IterateTest, ComputePointShowsProgressThenTheColourOfItsCount) {
     EXPECT_EQ(headless_pixel_writes(), 2);
 }
 
-TEST_F(IterateTest, DeepProbeCountsInThirtyTwoBitsAndClearsItsMessage) {
-    load_font();
+TEST_F(IterateTest, DeepProbeCountsInThirtyTwoBits) {
     EXPECT_EQ(deep_probe(0.0L, 0.0L), 999999);
-    EXPECT_EQ(count_colour(0, 52, 400, 72, 0), 401L * 21);  // the note line is empty again
-    EXPECT_GT(headless_pixel_writes(), 0);                   // the message was drawn
     EXPECT_EQ(deep_probe(2.0L, 0.0L), 1);
     // Just outside the cusp a value escapes slowly, far beyond 16 bits.
     int32_t slow = deep_probe(0.25L + 1e-9L, 0.0L);

@@ -11,11 +11,11 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "state/state.h"
+#include "support/case_name.h"
 #include "ui/interrupt_menu.h"
 #include "ui/menu.h"
-#include "ui/work_mode.h"
-#include "support/case_name.h"
 #include "ui/work_fixtures.h"
+#include "ui/work_mode.h"
 
 namespace {
 

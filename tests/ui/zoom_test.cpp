@@ -11,11 +11,11 @@
 #include "display/screen.h"
 #include "state/state.h"
 #include "store/picture_file.h"
+#include "support/case_name.h"
 #include "ui/crosshair.h"
 #include "ui/menu.h"
-#include "ui/work_mode.h"
-#include "support/case_name.h"
 #include "ui/work_fixtures.h"
+#include "ui/work_mode.h"
 #include "ui/zoom.h"
 
 namespace {

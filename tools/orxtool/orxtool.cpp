@@ -14,9 +14,9 @@
 #include "engine/compute.h"
 #include "engine/region.h"
 #include "frame/frame.h"
-#include "state/state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
 

@@ -1,12 +1,12 @@
 // Colour cycling: the picture colours 1 ... 250 are rewritten one register
 // at a time with the shown palette shifted by 50, 100, ... 250 entries, until
 // Esc; Tab pauses. Colour 0 and the interface colours are never touched.
-#include "display/cycle.h"
+#include "ui/cycle.h"
 
 #include "display/palette.h"
 #include "display/text.h"
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 enum { KEY_TAB = 9, KEY_ESC = 27 };
 enum { LAST_PICTURE_COLOUR = 250, PASSES = 5, SHIFT_STEP = 50 };
