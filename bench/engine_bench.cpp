@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "state/state.h"
 #include "store/pool.h"
+#include "store/records.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr long double valley_im = 0.1318259042053119L;
 
 void set_valley(long double step, int16_t depth) {
     picture_header.step = step;
-    picture_header.span = 400 * step;
+    picture_header.span = PICTURE_SIDE * step;
     picture_header.left = valley_re - 200 * step;
     picture_header.top = valley_im + 200 * step;
     picture_header.depth = depth;
@@ -54,18 +55,18 @@ void set_region(int region) {
 // make: the sum of the final counts of all 401 x 401 points.
 double point_by_point_iterations(void) {
     double sum = 0;
-    for (int k = 0; k <= 400; ++k)
+    for (int k = 0; k <= PICTURE_SIDE; ++k)
         sum += BottomEdge[k] + RightEdge[k];
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j) {
-            int16_t marker = pool_seek_read(CellIndex[i][j].block, CellIndex[i][j].position);
+    for (int16_t i = 0; i < CELLS; ++i)
+        for (int16_t j = 0; j < CELLS; ++j) {
+            int16_t marker = seek_cell_record(i, j);
             pool_read_next();
             pool_read_next();
             if (marker == RECORD_UNIFORM) {
                 sum += 100.0 * pool_read_next();
                 continue;
             }
-            for (int k = 0; k < 100; ++k)
+            for (int k = 0; k < CELL_SIDE * CELL_SIDE; ++k)
                 sum += pool_read_next();
         }
     return sum;
@@ -73,9 +74,9 @@ double point_by_point_iterations(void) {
 
 int computed_cells(void) {
     int cells = 0;
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j)
-            cells += pool_seek_read(CellIndex[i][j].block, CellIndex[i][j].position) == RECORD_COMPUTED;
+    for (int16_t i = 0; i < CELLS; ++i)
+        for (int16_t j = 0; j < CELLS; ++j)
+            cells += seek_cell_record(i, j) == RECORD_COMPUTED;
     return cells;
 }
 

@@ -8,18 +8,19 @@
 #include "engine/iterate.h"
 #include "engine/scan.h"
 #include "engine/tables.h"
+#include "state/geometry.h"
 #include "state/points.h"
 #include "state/state.h"
 #include "store/pool.h"
 
 namespace {
 
-enum { PICTURE_SIDE = 400, STOP_BLOCK = 100, SMALLEST_BLOCK = 50, CELL = 10 };
+enum { STOP_BLOCK = 100, SMALLEST_BLOCK = 50 };
 enum { COLUMN_RUN = 0, ROW_RUN = 1 };
 
-int8_t column_run(int16_t x, int16_t y) { return EdgeRuns[x / CELL][y / CELL][COLUMN_RUN]; }
-int8_t row_run(int16_t x, int16_t y) { return EdgeRuns[x / CELL][y / CELL][ROW_RUN]; }
-int16_t node_value(int16_t x, int16_t y) { return NodeValues[x / CELL][y / CELL]; }
+int8_t column_run(int16_t x, int16_t y) { return EdgeRuns[x / CELL_SIDE][y / CELL_SIDE][COLUMN_RUN]; }
+int8_t row_run(int16_t x, int16_t y) { return EdgeRuns[x / CELL_SIDE][y / CELL_SIDE][ROW_RUN]; }
+int16_t node_value(int16_t x, int16_t y) { return NodeValues[x / CELL_SIDE][y / CELL_SIDE]; }
 
 // One block of the traversal and, unless it is uniform, its quarters in the
 // order top-left, top-right, bottom-left, bottom-right. keep_going is read
@@ -68,7 +69,7 @@ int16_t compute_quadtree(void) { return handle_block(0, 0, PICTURE_SIDE); }
 // Runs reaching the corners cover every segment of the four sides; the node
 // checks tie the sides to one count. The corner (x1, y1) itself is not seen.
 int16_t test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    const int8_t f = static_cast<int8_t>((y2 - y1) / CELL);
+    const int8_t f = static_cast<int8_t>((y2 - y1) / CELL_SIDE);
     if (column_run(x1, y2) < f || column_run(x2, y2) < f)
         return 1;
     if (row_run(x2, y2) < f || row_run(x2, y1) < f)
@@ -82,8 +83,8 @@ int16_t test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void fill_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const int16_t v = node_value(x2, y2);
     paint_points(x1, y1, x2, y2, static_cast<uint8_t>(colour_of(v)));
-    for (int16_t x = x1; x < x2; x = static_cast<int16_t>(x + CELL))
-        for (int16_t y = y1; y < y2; y = static_cast<int16_t>(y + CELL))
+    for (int16_t x = x1; x < x2; x = static_cast<int16_t>(x + CELL_SIDE))
+        for (int16_t y = y1; y < y2; y = static_cast<int16_t>(y + CELL_SIDE))
             pool_record_block(x, y, v);
 }
 
@@ -98,13 +99,13 @@ void split_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void compute_block(int16_t a, int16_t b) {
     const int16_t b2 = static_cast<int16_t>(b + SMALLEST_BLOCK);
     const int16_t a2 = static_cast<int16_t>(a + SMALLEST_BLOCK);
-    for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL))
+    for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL_SIDE))
         scan_column(x, b, b2);
-    for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL))
+    for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL_SIDE))
         scan_row(a, y, a2);
-    for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL))
-        for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL)) {
-            if (test_block(x, y, static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL)) != 0)
+    for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL_SIDE))
+        for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL_SIDE)) {
+            if (test_block(x, y, static_cast<int16_t>(x + CELL_SIDE), static_cast<int16_t>(y + CELL_SIDE)) != 0)
                 compute_cell(x, y);
             else
                 fill_cell(x, y);
@@ -112,8 +113,8 @@ void compute_block(int16_t a, int16_t b) {
 }
 
 void fill_cell(int16_t x, int16_t y) {
-    const int16_t v = node_value(static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL));
-    paint_points(x, y, static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL),
+    const int16_t v = node_value(static_cast<int16_t>(x + CELL_SIDE), static_cast<int16_t>(y + CELL_SIDE));
+    paint_points(x, y, static_cast<int16_t>(x + CELL_SIDE), static_cast<int16_t>(y + CELL_SIDE),
                  static_cast<uint8_t>(colour_of(v)));
     pool_record_block(x, y, v);
 }
@@ -121,11 +122,11 @@ void fill_cell(int16_t x, int16_t y) {
 // The first column and row come from the line tables, already drawn; the
 // 81 inner points are iterated here.
 void compute_cell(int16_t x, int16_t y) {
-    const int16_t *column = GridColumns + (x / CELL) * GRID_LINE;
-    const int16_t *row = GridRows + (y / CELL) * GRID_LINE;
+    const int16_t *column = GridColumns + (x / CELL_SIDE) * GRID_LINE;
+    const int16_t *row = GridRows + (y / CELL_SIDE) * GRID_LINE;
     pool_begin_cell(x, y);
-    for (int16_t a = 0; a < CELL; ++a)
-        for (int16_t b = 0; b < CELL; ++b) {
+    for (int16_t a = 0; a < CELL_SIDE; ++a)
+        for (int16_t b = 0; b < CELL_SIDE; ++b) {
             if (a == 0)
                 pool_put(column[y + b]);
             else if (b == 0)

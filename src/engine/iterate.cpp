@@ -16,12 +16,10 @@ int16_t escape_count(long double c_re, long double c_im, int16_t limit) {
     return static_cast<int16_t>(orbit_count(c_re, c_im, limit));
 }
 
-// c from the header as products first, sums second; the scanners start
-// from the same formula and then step.
+// The scanners start from the same formula and then step.
 int16_t compute_point(int16_t x, int16_t y) {
-    const long double step = picture_header.step;
-    long double c_re = static_cast<long double>(x) * step + picture_header.left;
-    long double c_im = picture_header.top - static_cast<long double>(y) * step;
+    long double c_re = point_re(x);
+    long double c_im = point_im(y);
     draw_point(x, y, colour_text);
     int16_t count = static_cast<int16_t>(orbit_count(c_re, c_im, picture_header.depth));
     draw_point(x, y, static_cast<uint8_t>(colour_of(count)));

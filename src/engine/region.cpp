@@ -3,12 +3,13 @@
 // header (NEW, the zoom dialogue, orxtool) goes through these two.
 #include "engine/region.h"
 
+#include "state/geometry.h"
 #include "state/state.h"
 
 namespace {
 
 // The divisor is single precision, as it always was; 400 is exact in it.
-constexpr float points_per_side = 400.0f;
+constexpr float points_per_side = PICTURE_SIDE;
 
 // 1.249 is the double nearest to it, widened: the files made so far hold
 // exactly that value, not the extended value nearest to 1.249.

@@ -7,12 +7,12 @@
 #include "engine/iterate.h"
 #include "engine/kernel.h"
 #include "engine/tables.h"
+#include "state/geometry.h"
 #include "state/points.h"
 #include "state/state.h"
 
 namespace {
 
-enum { NODE_SPACING = 10, FRAME_POINT = 400 };
 enum { COLUMN_RUN = 0, ROW_RUN = 1 };
 
 // One scan: the line, the stretch t1 ... t2 of its varying coordinate, and
@@ -28,11 +28,11 @@ int16_t node_x(const LineScan &scan, int16_t t) { return scan.along_x ? t : scan
 int16_t node_y(const LineScan &scan, int16_t t) { return scan.along_x ? scan.fixed : t; }
 
 int16_t &node_value(const LineScan &scan, int16_t t) {
-    return NodeValues[node_x(scan, t) / NODE_SPACING][node_y(scan, t) / NODE_SPACING];
+    return NodeValues[node_x(scan, t) / CELL_SIDE][node_y(scan, t) / CELL_SIDE];
 }
 
 int8_t &node_run(const LineScan &scan, int16_t t) {
-    return EdgeRuns[node_x(scan, t) / NODE_SPACING][node_y(scan, t) / NODE_SPACING]
+    return EdgeRuns[node_x(scan, t) / CELL_SIDE][node_y(scan, t) / CELL_SIDE]
                    [scan.along_x ? ROW_RUN : COLUMN_RUN];
 }
 
@@ -40,11 +40,11 @@ int8_t &node_run(const LineScan &scan, int16_t t) {
 // A join needs a run of at least 1 and an equal node value ten points back,
 // whatever scan left them there; node 10 never joins.
 int8_t run_at_node(const LineScan &scan, int16_t t, const int16_t *segment) {
-    for (int i = 1; i < NODE_SPACING; ++i)
+    for (int i = 1; i < CELL_SIDE; ++i)
         if (segment[i] != segment[0])
             return 0;
-    int16_t before = static_cast<int16_t>(t - NODE_SPACING);
-    if (t > NODE_SPACING && node_run(scan, before) >= 1 &&
+    int16_t before = static_cast<int16_t>(t - CELL_SIDE);
+    if (t > CELL_SIDE && node_run(scan, before) >= 1 &&
         node_value(scan, before) == node_value(scan, t))
         return static_cast<int8_t>(node_run(scan, before) + 1);
     return 1;
@@ -58,18 +58,18 @@ void scan_line(const LineScan &scan) {
     const int16_t depth = picture_header.depth;
     long double c_re, c_im;
     if (scan.along_x) {
-        c_re = static_cast<long double>(scan.t1) * step + picture_header.left;
-        c_im = picture_header.top - static_cast<long double>(scan.fixed) * step;
+        c_re = point_re(scan.t1);
+        c_im = point_im(scan.fixed);
     } else {
-        c_re = static_cast<long double>(scan.fixed) * step + picture_header.left;
-        c_im = picture_header.top - static_cast<long double>(scan.t1) * step;
+        c_re = point_re(scan.fixed);
+        c_im = point_im(scan.t1);
     }
-    int16_t segment[NODE_SPACING + 1];
+    int16_t segment[CELL_SIDE + 1];
     int held = 0;
     for (int16_t t = scan.t1; t <= scan.t2; ++t) {
         const int16_t x = node_x(scan, t), y = node_y(scan, t);
         // Row and column 400 lie on the picture frame: computed, never drawn.
-        const bool on_frame = x == FRAME_POINT || y == FRAME_POINT;
+        const bool on_frame = x == PICTURE_SIDE || y == PICTURE_SIDE;
         if (!on_frame)
             draw_point(x, y, colour_text);
         const int16_t count = static_cast<int16_t>(orbit_count(c_re, c_im, depth));
@@ -88,7 +88,7 @@ void scan_line(const LineScan &scan) {
             continue;
         }
         segment[held++] = count;
-        if (t % NODE_SPACING == 0) {
+        if (t % CELL_SIDE == 0) {
             node_value(scan, t) = count;
             node_run(scan, t) = run_at_node(scan, t, segment);
             held = 0;
@@ -97,7 +97,7 @@ void scan_line(const LineScan &scan) {
 }
 
 int16_t *grid_line(int16_t *table, int16_t line_coordinate, int16_t first) {
-    return table + (line_coordinate / NODE_SPACING) * GRID_LINE + first;
+    return table + (line_coordinate / CELL_SIDE) * GRID_LINE + first;
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "state/geometry.h"
+
 // Indexed [x / 10][y / 10]; entries 0 ... 40 used.
 extern int16_t NodeValues[50][50];
 extern int8_t EdgeRuns[50][50][2];   // [0]: column run, [1]: row run ending at the node
 
-enum { GRID_LINE = 401 };            // values per line of GridRows / GridColumns
+constexpr int GRID_LINE = PICTURE_POINTS;  // values per line of GridRows / GridColumns
 enum { GRID_BUFFER_BYTES = 33000 };  // each of the two buffers
 extern int16_t *GridRows;            // line y / 10 holds point (x, y) at entry x
 extern int16_t *GridColumns;         // line x / 10 holds point (x, y) at entry y

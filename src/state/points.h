@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-
-// Point (x, y) is screen pixel (x + 1, y + 78).
-enum { POINT_SCREEN_X = 1, POINT_SCREEN_Y = 78 };
+#include "state/geometry.h"
 
 inline void draw_point(int16_t x, int16_t y, uint8_t colour) {
     put_pixel(x + POINT_SCREEN_X, y + POINT_SCREEN_Y, colour);

@@ -8,14 +8,15 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "state/geometry.h"
 #include "state/points.h"
 #include "state/state.h"
 #include "store/pool.h"
+#include "store/records.h"
 
 namespace {
 
-enum { EXTENDED_BYTES = 10, CELL = 10, LAST_CELL_CORNER = 390, FRAME_POINT = 400 };
-enum { UNIFORM_WORDS = 3, COMPUTED_WORDS = 2 + CELL * CELL };  // after the marker
+enum { EXTENDED_BYTES = 10, LAST_CELL_CORNER = PICTURE_SIDE - CELL_SIDE };
 enum { FILE_BUFFER_BYTES = 4096 };
 
 // ---- header bytes ----------------------------------------------------------------
@@ -100,17 +101,17 @@ void read_header(void) {
 
 // Row 400 on the frame's bottom side, column 400 on its right side.
 void read_edges(void) {
-    for (int16_t x = 0; x <= FRAME_POINT; ++x) {
+    for (int16_t x = 0; x <= PICTURE_SIDE; ++x) {
         BottomEdge[x] = read_word();
-        draw_point(x, FRAME_POINT, static_cast<uint8_t>(colour_of(BottomEdge[x])));
+        draw_point(x, PICTURE_SIDE, static_cast<uint8_t>(colour_of(BottomEdge[x])));
     }
-    for (int16_t y = 0; y <= FRAME_POINT; ++y) {
+    for (int16_t y = 0; y <= PICTURE_SIDE; ++y) {
         RightEdge[y] = read_word();
-        draw_point(FRAME_POINT, y, static_cast<uint8_t>(colour_of(RightEdge[y])));
+        draw_point(PICTURE_SIDE, y, static_cast<uint8_t>(colour_of(RightEdge[y])));
     }
 }
 
-bool is_cell_corner(int16_t v) { return v >= 0 && v <= LAST_CELL_CORNER && v % CELL == 0; }
+bool is_cell_corner(int16_t v) { return v >= 0 && v <= LAST_CELL_CORNER && v % CELL_SIDE == 0; }
 
 void read_uniform_record(void) {
     int16_t x = read_word();
@@ -119,7 +120,7 @@ void read_uniform_record(void) {
     if (!is_cell_corner(x) || !is_cell_corner(y))
         return;
     pool_record_block(x, y, count);
-    paint_points(x, y, static_cast<int16_t>(x + CELL), static_cast<int16_t>(y + CELL),
+    paint_points(x, y, static_cast<int16_t>(x + CELL_SIDE), static_cast<int16_t>(y + CELL_SIDE),
                  static_cast<uint8_t>(colour_of(count)));
 }
 
@@ -131,8 +132,8 @@ void read_computed_record(void) {
     bool kept = is_cell_corner(x) && is_cell_corner(y);
     if (kept)
         pool_begin_cell(x, y);
-    for (int16_t a = 0; a < CELL; ++a)
-        for (int16_t b = 0; b < CELL; ++b) {
+    for (int16_t a = 0; a < CELL_SIDE; ++a)
+        for (int16_t b = 0; b < CELL_SIDE; ++b) {
             int16_t v = read_word();
             if (!kept)
                 continue;
@@ -216,12 +217,12 @@ void write_word(int16_t word) {
 // more than the record holds: after a load the pool has no end marker, and
 // the words beyond the last record are an earlier picture's. A cell without
 // a record writes nothing.
-void write_cell_record(PoolPosition start) {
-    int16_t marker = pool_seek_read(start.block, start.position);
-    if (marker != RECORD_UNIFORM && marker != RECORD_COMPUTED)
+void write_cell_record(int16_t i, int16_t j) {
+    int16_t marker = seek_cell_record(i, j);
+    int words = record_words(marker);
+    if (words == 0)
         return;
     write_word(marker);
-    int words = marker == RECORD_UNIFORM ? UNIFORM_WORDS : COMPUTED_WORDS;
     for (int i = 0; i < words; ++i) {
         int16_t word = pool_read_next();
         if (word < 0)
@@ -238,36 +239,36 @@ void write_picture(void) {
         write_word(BottomEdge[x]);
     for (int y = 0; y < EDGE_WORDS; ++y)
         write_word(RightEdge[y]);
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j)
-            write_cell_record(CellIndex[i][j]);
+    for (int16_t i = 0; i < CELLS; ++i)
+        for (int16_t j = 0; j < CELLS; ++j)
+            write_cell_record(i, j);
     flush_output();
 }
 
 }  // namespace
 
 void header_to_bytes(const PictureHeader &header, uint8_t bytes[HEADER_BYTES]) {
-    extended_to_bytes(header.left, bytes);
-    extended_to_bytes(header.top, bytes + 10);
-    extended_to_bytes(header.span, bytes + 20);
-    extended_to_bytes(header.step, bytes + 30);
-    int16_to_bytes(header.depth, bytes + 40);
-    int16_to_bytes(header.origin_x, bytes + 42);
-    int16_to_bytes(header.origin_y, bytes + 44);
-    int16_to_bytes(header.origin_size, bytes + 46);
-    std::memcpy(bytes + 48, header.parent_name, NAME_SIZE);
+    extended_to_bytes(header.left, bytes + HEADER_LEFT);
+    extended_to_bytes(header.top, bytes + HEADER_TOP);
+    extended_to_bytes(header.span, bytes + HEADER_SPAN);
+    extended_to_bytes(header.step, bytes + HEADER_STEP);
+    int16_to_bytes(header.depth, bytes + HEADER_DEPTH);
+    int16_to_bytes(header.origin_x, bytes + HEADER_ORIGIN_X);
+    int16_to_bytes(header.origin_y, bytes + HEADER_ORIGIN_Y);
+    int16_to_bytes(header.origin_size, bytes + HEADER_ORIGIN_SIZE);
+    std::memcpy(bytes + HEADER_PARENT_NAME, header.parent_name, NAME_SIZE);
 }
 
 void header_from_bytes(const uint8_t bytes[HEADER_BYTES], PictureHeader &header) {
-    extended_from_bytes(bytes, header.left);
-    extended_from_bytes(bytes + 10, header.top);
-    extended_from_bytes(bytes + 20, header.span);
-    extended_from_bytes(bytes + 30, header.step);
-    header.depth = int16_from_bytes(bytes + 40);
-    header.origin_x = int16_from_bytes(bytes + 42);
-    header.origin_y = int16_from_bytes(bytes + 44);
-    header.origin_size = int16_from_bytes(bytes + 46);
-    std::memcpy(header.parent_name, bytes + 48, NAME_SIZE);
+    extended_from_bytes(bytes + HEADER_LEFT, header.left);
+    extended_from_bytes(bytes + HEADER_TOP, header.top);
+    extended_from_bytes(bytes + HEADER_SPAN, header.span);
+    extended_from_bytes(bytes + HEADER_STEP, header.step);
+    header.depth = int16_from_bytes(bytes + HEADER_DEPTH);
+    header.origin_x = int16_from_bytes(bytes + HEADER_ORIGIN_X);
+    header.origin_y = int16_from_bytes(bytes + HEADER_ORIGIN_Y);
+    header.origin_size = int16_from_bytes(bytes + HEADER_ORIGIN_SIZE);
+    std::memcpy(header.parent_name, bytes + HEADER_PARENT_NAME, NAME_SIZE);
 }
 
 int16_t read_picture_header(const char *name) {

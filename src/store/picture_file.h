@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "state/geometry.h"
 #include "state/state.h"
+#include "store/records.h"
 
-enum { HEADER_BYTES = 68, EDGE_WORDS = 401 };
+constexpr int EDGE_WORDS = PICTURE_POINTS;
 
 void header_to_bytes(const PictureHeader &header, uint8_t bytes[HEADER_BYTES]);
 void header_from_bytes(const uint8_t bytes[HEADER_BYTES], PictureHeader &header);

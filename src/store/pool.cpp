@@ -3,7 +3,9 @@
 // the cell index that says where each cell's record begins.
 #include "store/pool.h"
 
+#include "state/geometry.h"
 #include "state/state.h"
+#include "store/records.h"
 
 PoolPosition CellIndex[50][50];
 int16_t *RecordPool[POOL_BLOCKS];
@@ -42,7 +44,7 @@ int16_t word_at(PoolPosition at) {
 }
 
 void index_cell(int16_t x, int16_t y, PoolPosition marker) {
-    CellIndex[x / 10][y / 10] = marker;
+    CellIndex[x / CELL_SIDE][y / CELL_SIDE] = marker;
 }
 
 }  // namespace
@@ -91,8 +93,8 @@ int16_t pool_read_next(void) {
 }
 
 void clear_cell_index(void) {
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < CELLS; ++i)
+        for (int j = 0; j < CELLS; ++j)
             CellIndex[i][j] = {-1, -1};
 }
 
@@ -101,4 +103,14 @@ void pool_state_reset(void) {
     pool_read_position = {0, 0};
     last_marker = {0, 0};
     clear_cell_index();
+}
+
+int16_t record_words(int16_t marker) {
+    if (marker == RECORD_UNIFORM)
+        return UNIFORM_WORDS;
+    return marker == RECORD_COMPUTED ? COMPUTED_WORDS : int16_t{0};
+}
+
+int16_t seek_cell_record(int16_t i, int16_t j) {
+    return pool_seek_read(CellIndex[i][j].block, CellIndex[i][j].position);
 }

@@ -10,14 +10,15 @@
 #include "display/screen.h"
 #include "engine/iterate.h"
 #include "platform/platform.h"
+#include "state/geometry.h"
 #include "state/state.h"
 #include "store/pool.h"
+#include "store/records.h"
 
 // The pixel pointers are given the line-save buffers at start-up.
 Crosshair work_cursor = {-1, -1, nullptr, nullptr, -1, 0};
 Crosshair zoom_cursor = {-1, -1, nullptr, nullptr, -1, 0};
 
-enum { PICTURE_X = 1, PICTURE_Y = 78, LINE_PIXELS = 401 };
 enum { MAGNIFIER_REACH = 8, SQUARE_X = 451, SQUARE_Y = 116, SQUARE_PITCH = 5 };
 enum { READOUT_X = 420, READOUT_Y = 188 };
 enum { SHOWN_NOTHING = -1, SHOWN_PROBE = -2 };
@@ -58,21 +59,21 @@ void crosshair_reset(Crosshair &cursor) {
 // The saved lines reach one pixel beyond the drawn ones, onto the frame.
 static void restore_lines(const Crosshair &cursor) {
     if (cursor.cursor_x != -1) {
-        int16_t column = static_cast<int16_t>(cursor.cursor_x + PICTURE_X);
-        restore_pixels(column, PICTURE_Y, column, PICTURE_Y + LINE_PIXELS - 1,
+        int16_t column = static_cast<int16_t>(cursor.cursor_x + POINT_SCREEN_X);
+        restore_pixels(column, POINT_SCREEN_Y, column, POINT_SCREEN_Y + PICTURE_POINTS - 1,
                        cursor.column_pixels);
     }
     if (cursor.cursor_y != -1) {
-        int16_t row = static_cast<int16_t>(cursor.cursor_y + PICTURE_Y);
-        restore_pixels(PICTURE_X, row, PICTURE_X + LINE_PIXELS - 1, row, cursor.row_pixels);
+        int16_t row = static_cast<int16_t>(cursor.cursor_y + POINT_SCREEN_Y);
+        restore_pixels(POINT_SCREEN_X, row, POINT_SCREEN_X + PICTURE_POINTS - 1, row, cursor.row_pixels);
     }
 }
 
 static void save_lines(Crosshair &cursor, int16_t x, int16_t y) {
-    int16_t column = static_cast<int16_t>(x + PICTURE_X);
-    int16_t row = static_cast<int16_t>(y + PICTURE_Y);
-    save_pixels(column, PICTURE_Y, column, PICTURE_Y + LINE_PIXELS - 1, cursor.column_pixels);
-    save_pixels(PICTURE_X, row, PICTURE_X + LINE_PIXELS - 1, row, cursor.row_pixels);
+    int16_t column = static_cast<int16_t>(x + POINT_SCREEN_X);
+    int16_t row = static_cast<int16_t>(y + POINT_SCREEN_Y);
+    save_pixels(column, POINT_SCREEN_Y, column, POINT_SCREEN_Y + PICTURE_POINTS - 1, cursor.column_pixels);
+    save_pixels(POINT_SCREEN_X, row, POINT_SCREEN_X + PICTURE_POINTS - 1, row, cursor.row_pixels);
 }
 
 // Near the picture's left and bottom edges the magnifier reaches past the
@@ -84,17 +85,17 @@ static uint8_t screen_colour(int sx, int sy) {
 }
 
 static void magnify(int16_t x, int16_t y, int i, int j) {
-    uint8_t c = screen_colour(x + PICTURE_X + i, y + PICTURE_Y + j);
+    uint8_t c = screen_colour(x + POINT_SCREEN_X + i, y + POINT_SCREEN_Y + j);
     int16_t left = static_cast<int16_t>(SQUARE_X + SQUARE_PITCH * i);
     int16_t top = static_cast<int16_t>(SQUARE_Y + SQUARE_PITCH * j);
     draw_box(left, top, static_cast<int16_t>(left + 3), static_cast<int16_t>(top + 3), c, c);
 }
 
 static void draw_lines(int16_t x, int16_t y) {
-    int16_t column = static_cast<int16_t>(x + PICTURE_X);
-    int16_t row = static_cast<int16_t>(y + PICTURE_Y);
-    draw_line(column, PICTURE_Y, column, PICTURE_Y + LINE_PIXELS - 2, colour_accent);
-    draw_line(PICTURE_X, row, PICTURE_X + LINE_PIXELS - 2, row, colour_accent);
+    int16_t column = static_cast<int16_t>(x + POINT_SCREEN_X);
+    int16_t row = static_cast<int16_t>(y + POINT_SCREEN_Y);
+    draw_line(column, POINT_SCREEN_Y, column, POINT_SCREEN_Y + PICTURE_POINTS - 2, colour_accent);
+    draw_line(POINT_SCREEN_X, row, POINT_SCREEN_X + PICTURE_POINTS - 2, row, colour_accent);
 }
 
 // The centre row and column are read before the lines are drawn over
@@ -114,21 +115,21 @@ static void draw_lines_and_magnifier(int16_t x, int16_t y) {
 // The count stored for point (x, y), found with one seek from the cell's
 // index entry. false when the cell has no record.
 static bool stored_count(int16_t x, int16_t y, int16_t *count) {
-    const PoolPosition &entry = CellIndex[x / 10][y / 10];
-    if (entry.block == -1)
+    const int16_t i = static_cast<int16_t>(x / CELL_SIDE), j = static_cast<int16_t>(y / CELL_SIDE);
+    if (CellIndex[i][j].block == -1)
         return false;
-    int16_t marker = pool_seek_read(entry.block, entry.position);
+    int16_t marker = seek_cell_record(i, j);
     if (marker == RECORD_UNIFORM) {
         // Records carry their own corner; a disagreement with the index
         // means the picture data is damaged.
-        if (pool_read_next() != 10 * (x / 10) || pool_read_next() != 10 * (y / 10))
+        if (pool_read_next() != CELL_SIDE * i || pool_read_next() != CELL_SIDE * j)
             fatal_error(damaged_message);
         *count = pool_read_next();
         return true;
     }
     pool_read_next();
     pool_read_next();
-    int offset = (x % 10) * 10 + (y % 10);
+    int offset = (x % CELL_SIDE) * CELL_SIDE + (y % CELL_SIDE);
     for (int k = 0; k <= offset; ++k)
         *count = pool_read_next();
     return true;

@@ -10,6 +10,7 @@
 #include "display/screen.h"
 #include "engine/iterate.h"
 #include "platform/platform.h"
+#include "state/geometry.h"
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
@@ -49,7 +50,6 @@ const char last_parent_prompt[] = "<SPACE> Work mode";
 // Pictures finer than this cannot be zoomed any further: 80-bit arithmetic
 // has no more digits to give.
 enum { END_STOP_LEVEL = 19 };
-constexpr int16_t LAST_POINT = 399;  // the cursor never stands on row or column 400
 
 void show_work_menu(int16_t item) {
     draw_menu(work_items, WORK_ITEMS);
@@ -140,8 +140,8 @@ void color_cycle(void) {
 
 void dipstick(int16_t x, int16_t y) {
     erase_note(work_prompt);
-    long double c_re = picture_header.left + static_cast<long double>(x) * picture_header.step;
-    long double c_im = picture_header.top - static_cast<long double>(y) * picture_header.step;
+    long double c_re = point_re(x);
+    long double c_im = point_im(y);
     show_note(probe_wait_text, colour_text);
     int32_t count = deep_probe(c_re, c_im);
     erase_note(probe_wait_text);

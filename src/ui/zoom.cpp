@@ -11,6 +11,7 @@
 #include "engine/compute.h"
 #include "engine/region.h"
 #include "platform/platform.h"
+#include "state/geometry.h"
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
@@ -25,7 +26,6 @@ const char begin_question[] = "Begin process ? (Y/N)";
 const char interrupt_hint[] = "Press <PRINT-SCREEN> to interrupt";
 const char picture_extension[] = ".orx";
 
-constexpr int16_t LAST_POINT = 399;
 enum : int16_t { DEPTH_MAX = 32000, DEPTH_TOO_LARGE = 32010 };
 enum { GLYPH_WIDTH = 8 };
 

@@ -8,6 +8,7 @@
 
 #include "state/state.h"
 #include "store/pool.h"
+#include "store/records.h"
 
 struct WalkedRecord {
     int16_t marker;               // -2 uniform, -1 computed, anything else stray
@@ -44,7 +45,8 @@ inline WalkedStream walk_stream(void) {
     size_t i = 1;
     while (i < w.size()) {
         WalkedRecord r{w[i], -1, -1, position_of_word(static_cast<long>(i)), {}};
-        size_t counts = w[i] == RECORD_UNIFORM ? 1 : w[i] == RECORD_COMPUTED ? 100 : 0;
+        const size_t words = static_cast<size_t>(record_words(w[i]));
+        const size_t counts = words > 2 ? words - 2 : 0;
         if (w[i] == RECORD_END && i + 1 == w.size()) {
             stream.end_marker = true;
             break;

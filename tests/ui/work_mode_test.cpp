@@ -201,9 +201,7 @@ TEST_P(DipstickTest, ProbesThePointUnderTheCursor) {
     EXPECT_TRUE(note_shows(work_prompt));
     EXPECT_EQ(work_cursor.shown, -2);
     EXPECT_EQ(count_colour(470, 184, 486, 200, 0), 17 * 17);
-    long double re = picture_header.left + static_cast<long double>(c.x) * picture_header.step;
-    long double im = picture_header.top - static_cast<long double>(c.y) * picture_header.step;
-    EXPECT_EQ(work_cursor.shown_probe, deep_probe(re, im));
+    EXPECT_EQ(work_cursor.shown_probe, deep_probe(point_re(c.x), point_im(c.y)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, DipstickTest,

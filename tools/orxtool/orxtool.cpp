@@ -16,17 +16,19 @@
 #include "frame/frame.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "state/geometry.h"
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
+#include "store/records.h"
 
 namespace {
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
-enum { PICTURE_POINTS = 401, CELLS = 40, LAST_POINT = 399 };
 enum { DEPTH_MAX = 32000, END_STOP_LEVEL = 19, TYPED_NAME_MAX = 15 };
 enum { PROGRESS_EVERY = 20000 };  // pixel writes between two progress lines
-enum { EDGES_BYTES = HEADER_BYTES + 4 * EDGE_WORDS, UNIFORM_BYTES = 8, COMPUTED_BYTES = 206 };
+enum { EDGES_BYTES = HEADER_BYTES + 4 * EDGE_WORDS, UNIFORM_BYTES = UNIFORM_RECORD_BYTES,
+       COMPUTED_BYTES = COMPUTED_RECORD_BYTES };
 
 const char program_usage[] =
     "usage: orxtool COMMAND [ARGUMENTS]\n"
@@ -317,7 +319,7 @@ long records_loaded(void) {
         if (marker != RECORD_UNIFORM && marker != RECORD_COMPUTED)
             continue;
         ++records;
-        int words = marker == RECORD_UNIFORM ? 3 : 102;
+        int words = record_words(marker);
         for (int k = 0; k < words && !at_write_position(); ++k)
             pool_read_next();
     }
@@ -338,9 +340,9 @@ void print_header(void) {
 
 void print_cells(long size) {
     long uniform = 0, computed = 0;
-    for (int i = 0; i < CELLS; ++i)
-        for (int j = 0; j < CELLS; ++j) {
-            int16_t marker = pool_seek_read(CellIndex[i][j].block, CellIndex[i][j].position);
+    for (int16_t i = 0; i < CELLS; ++i)
+        for (int16_t j = 0; j < CELLS; ++j) {
+            int16_t marker = seek_cell_record(i, j);
             uniform += marker == RECORD_UNIFORM;
             computed += marker == RECORD_COMPUTED;
         }
