@@ -10,6 +10,7 @@
 #include "engine/region.h"
 #include "frame/frame.h"
 #include "platform/headless.h"
+#include "state/geometry.h"
 #include "state/state.h"
 #include "store/pool.h"
 #include "store/records.h"
@@ -99,7 +100,7 @@ void BM_EscapeCount(benchmark::State &state) {
     double iterations = 0;
     for (auto _ : state) {
         long double re = h.left, im = h.top - 200 * h.step;
-        for (int x = 0; x <= 400; ++x) {
+        for (int x = 0; x <= PICTURE_SIDE; ++x) {
             int16_t count = escape_count(re, im, h.depth);
             benchmark::DoNotOptimize(count);
             iterations += count;

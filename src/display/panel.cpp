@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/layout.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "state/state.h"
@@ -18,6 +19,8 @@ void panel_reset(void) {
     marker_row = -1;
     shown_depth = 0;
 }
+
+static const char note_label[] = "NOTE : ";
 
 enum { FILE_NAME_Y = 272, ORIGIN_NAME_Y = 289, NAME_FIELD_X = 500 };
 // The name fields end at x 630 (what clear_name_fields blanks): longer
@@ -34,13 +37,15 @@ static void draw_colour_bar(void) {
                  static_cast<uint8_t>(i));
 }
 
-static void draw_note_line(void) {
-    draw_box(0, 51, 401, 73, colour_frame, 0);
-    draw_text(3, 60, "NOTE : ", colour_accent);
+void draw_note_line(const char *label, uint8_t fill) {
+    draw_box(NOTE_LINE.x1, NOTE_LINE.y1, NOTE_LINE.x2, NOTE_LINE.y2, colour_frame, fill);
+    draw_text(NOTE_LABEL_X, NOTE_Y, label, colour_accent);
 }
 
+void restore_note_line(void) { draw_note_line(note_label, 0); }
+
 static void draw_info_box(void) {
-    draw_box(410, 265, 635, 338, colour_frame, 0);
+    draw_box(INFO_BOX.x1, INFO_BOX.y1, INFO_BOX.x2, INFO_BOX.y2, colour_frame, 0);
     draw_text(415, FILE_NAME_Y, "Filename :", colour_label);
     draw_text(415, ORIGIN_NAME_Y, "Origin   :", colour_label);
     draw_text(415, 310, "Mathematical Resolution", colour_accent);
@@ -50,7 +55,7 @@ static void draw_info_box(void) {
 
 void draw_panel(void) {
     draw_colour_bar();
-    draw_note_line();
+    restore_note_line();
     draw_info_box();
 }
 

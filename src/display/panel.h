@@ -11,6 +11,11 @@ extern int16_t shown_depth;
 void panel_reset(void);
 
 void draw_panel(void);
+// The note line framed and filled, with label at its left in the accent
+// colour: the "NOTE : " line, an input prompt or the fatal message.
+void draw_note_line(const char *label, uint8_t fill);
+// The empty note line with its "NOTE : " label.
+void restore_note_line(void);
 void show_file_name(const char *name);
 void erase_file_name(const char *name);
 void show_origin_name(const char *name);

@@ -3,6 +3,7 @@
 // frame, magnifier zone, menu area) are reset by the operations at the end.
 #include "display/screen.h"
 
+#include "display/layout.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
@@ -54,17 +55,17 @@ void restore_pixels(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_
 
 void clear_work_area(bool clear_picture) {
     if (clear_picture) {
-        draw_box(0, 77, 401, 478, 0, 0);
+        draw_box(PICTURE_FRAME.x1, PICTURE_FRAME.y1, PICTURE_FRAME.x2, PICTURE_FRAME.y2, 0, 0);
         draw_picture_frame();
     }
-    draw_box(402, 60, 532, 245, colour_background, colour_background);
+    draw_box(WORK_AREA.x1, WORK_AREA.y1, WORK_AREA.x2, WORK_AREA.y2, colour_background, colour_background);
 }
 
 void clear_menu_area(void) {
-    draw_box(410, 343, 635, 478, colour_frame, 0);
+    draw_box(MENU_BOX.x1, MENU_BOX.y1, MENU_BOX.x2, MENU_BOX.y2, colour_frame, 0);
     clear_work_area(false);
 }
 
 void draw_picture_frame(void) {
-    draw_frame(0, 77, 401, 478, colour_frame);
+    draw_frame(PICTURE_FRAME.x1, PICTURE_FRAME.y1, PICTURE_FRAME.x2, PICTURE_FRAME.y2, colour_frame);
 }

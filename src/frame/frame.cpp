@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/screen.h"
-#include "display/text.h"
+#include "display/panel.h"
 #include "engine/tables.h"
 #include "state/state.h"
 #include "store/pool.h"
@@ -50,8 +49,7 @@ void allocate_buffers(void) {
 void fatal_error(const char *text) {
     if (text != fatal_message)
         std::snprintf(fatal_message, sizeof fatal_message, "%s", text);
-    draw_box(0, 51, 401, 73, colour_frame, 0);
-    draw_text(3, 60, fatal_message, colour_accent);
+    draw_note_line(fatal_message, 0);
     read_key();
     platform_close_screen();
     platform_exit(0);

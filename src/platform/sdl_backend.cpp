@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
 
@@ -340,7 +341,7 @@ int read_key(void) {
             // No window to type into: the terminal stands in, as after an
             // early failure.
             platform_wait_console_key();
-            return 27;
+            return KEY_ESC;
         }
         pump_events();
         present_if_changed();

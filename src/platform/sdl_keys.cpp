@@ -3,6 +3,8 @@
 // keyboard layouts work, and typed-ahead keys wait in a bounded buffer.
 #include "platform/sdl_keys.h"
 
+#include "platform/keys.h"
+
 namespace {
 
 struct ExtendedKey {
@@ -12,18 +14,20 @@ struct ExtendedKey {
 
 // The grey keys, and the keypad's with Num Lock off, as a PC reports them.
 const ExtendedKey extended_keys[] = {
-    {SDLK_UP, 72},       {SDLK_DOWN, 80},     {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},
-    {SDLK_PAGEUP, 73},   {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82},   {SDLK_HOME, 71},
-    {SDLK_END, 79},      {SDLK_DELETE, 83},   {SDLK_F1, 59},       {SDLK_F2, 60},
+    {SDLK_UP, KEY_UP},         {SDLK_DOWN, KEY_DOWN},     {SDLK_LEFT, KEY_LEFT},
+    {SDLK_RIGHT, KEY_RIGHT},   {SDLK_PAGEUP, KEY_PGUP},   {SDLK_PAGEDOWN, KEY_PGDN},
+    {SDLK_INSERT, KEY_INSERT}, {SDLK_HOME, KEY_HOME},     {SDLK_END, KEY_END},
+    {SDLK_DELETE, KEY_DELETE}, {SDLK_F1, 59},       {SDLK_F2, 60},
     {SDLK_F3, 61},       {SDLK_F4, 62},       {SDLK_F5, 63},       {SDLK_F6, 64},
     {SDLK_F7, 65},       {SDLK_F8, 66},       {SDLK_F9, 67},       {SDLK_F10, 68},
     {SDLK_F12, 134},
 };
 
 const ExtendedKey keypad_keys[] = {
-    {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77},
-    {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_7, 71},
-    {SDLK_KP_1, 79}, {SDLK_KP_PERIOD, 83},
+    {SDLK_KP_8, KEY_UP},   {SDLK_KP_2, KEY_DOWN},   {SDLK_KP_4, KEY_LEFT},
+    {SDLK_KP_6, KEY_RIGHT}, {SDLK_KP_9, KEY_PGUP},  {SDLK_KP_3, KEY_PGDN},
+    {SDLK_KP_0, KEY_INSERT}, {SDLK_KP_7, KEY_HOME}, {SDLK_KP_1, KEY_END},
+    {SDLK_KP_PERIOD, KEY_DELETE},
 };
 
 template <size_t N>
@@ -40,10 +44,10 @@ bool is_enter(SDL_Keycode key) {
 
 int plain_code(SDL_Keycode key) {
     switch (key) {
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    default: return is_enter(key) ? 13 : -1;
+    case SDLK_ESCAPE: return KEY_ESC;
+    case SDLK_BACKSPACE: return KEY_BACKSPACE;
+    case SDLK_TAB: return KEY_TAB;
+    default: return is_enter(key) ? int{KEY_ENTER} : -1;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "display/layout.h"
 #include "display/panel.h"
 #include "display/screen.h"
 #include "engine/iterate.h"
@@ -26,11 +27,12 @@ enum { SHOWN_NOTHING = -1, SHOWN_PROBE = -2 };
 static const char damaged_message[] = "Error - Picture data damaged - Fatal.";
 
 void draw_magnifier_frame(void) {
-    draw_box(404, 115, 502, 120, colour_accent, colour_background);
-    draw_box(450, 65, 455, 167, colour_accent, colour_background);
-    draw_line(404, 115, 502, 115, colour_accent);
-    draw_line(404, 120, 502, 120, colour_accent);
-    draw_box(414, 180, 492, 204, colour_frame, 0);
+    const ScreenBox &row = MAGNIFIER_ROW_BAR;
+    draw_box(row.x1, row.y1, row.x2, row.y2, colour_accent, colour_background);
+    draw_box(MAGNIFIER_COLUMN_BAR.x1, MAGNIFIER_COLUMN_BAR.y1, MAGNIFIER_COLUMN_BAR.x2, MAGNIFIER_COLUMN_BAR.y2, colour_accent, colour_background);
+    draw_line(row.x1, row.y1, row.x2, row.y1, colour_accent);
+    draw_line(row.x1, row.y2, row.x2, row.y2, colour_accent);
+    draw_box(READOUT_BOX.x1, READOUT_BOX.y1, READOUT_BOX.x2, READOUT_BOX.y2, colour_frame, 0);
 }
 
 uint8_t *line_save_buffers;
@@ -136,7 +138,7 @@ static bool stored_count(int16_t x, int16_t y, int16_t *count) {
 }
 
 static void draw_swatch(uint8_t colour) {
-    draw_box(470, 184, 486, 200, colour, colour);
+    draw_box(READOUT_SWATCH.x1, READOUT_SWATCH.y1, READOUT_SWATCH.x2, READOUT_SWATCH.y2, colour, colour);
 }
 
 static void erase_readout(const Crosshair &cursor) {

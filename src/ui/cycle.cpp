@@ -4,11 +4,10 @@
 #include "ui/cycle.h"
 
 #include "display/palette.h"
-#include "display/text.h"
 #include "platform/platform.h"
 #include "state/state.h"
+#include "ui/menu.h"
 
-enum { KEY_TAB = 9, KEY_ESC = 27 };
 enum { LAST_PICTURE_COLOUR = 250, PASSES = 5, SHIFT_STEP = 50 };
 
 static const char CYCLE_HINT[] = "<TAB> to pause     <ESC> to quit";
@@ -43,7 +42,7 @@ static bool waiting_key_stops(void) {
 }
 
 void cycle_colours(void) {
-    draw_text(70, 60, CYCLE_HINT, colour_text);
+    show_note(CYCLE_HINT, colour_text);
     int16_t palette = static_cast<int16_t>(shown_palette_number() - 1);
     int pass = 0;
     int reg = 1;
@@ -58,5 +57,5 @@ void cycle_colours(void) {
         }
     }
     set_colour_block(palette_table + PALETTE_BYTES * palette, 0, 256);
-    draw_text(70, 60, CYCLE_HINT, 0);
+    erase_note(CYCLE_HINT);
 }

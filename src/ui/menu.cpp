@@ -3,13 +3,14 @@
 // line, so that all menus and messages look and erase alike.
 #include "ui/menu.h"
 
+#include "display/layout.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "state/state.h"
 
 enum { ITEM_X = 415, ITEM_Y = 351, ITEM_PITCH = 23 };
 enum { BAR_X1 = 413, BAR_X2 = 633, BAR_ABOVE = 4, BAR_BELOW = 10 };
-enum { FOOTER_Y = 466, NOTE_X = 70, NOTE_Y = 60 };
+enum { FOOTER_Y = 466 };
 
 static const char footer[] = "   PgUp/PgDn TO SELECT";
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "display/layout.h"
 #include "display/palette.h"
 #include "display/panel.h"
 #include "display/screen.h"
@@ -199,7 +200,7 @@ void work_on_shown_picture(const char on_screen[NAME_SIZE], const char *note) {
     load_picture(on_screen);
     show_picture_info(current_name);
     draw_picture_frame();
-    draw_box(414, 180, 492, 204, colour_frame, 0);
+    draw_box(READOUT_BOX.x1, READOUT_BOX.y1, READOUT_BOX.x2, READOUT_BOX.y2, colour_frame, 0);
     crosshair_reset(work_cursor);
     crosshair_move(work_cursor, 200, 200);
     if (note != nullptr)

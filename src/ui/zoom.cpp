@@ -109,15 +109,7 @@ void make_child_header(int16_t x0, int16_t y0, int16_t size) {
     show_resolution(decimal_exponent(picture_header.step));
 }
 
-void show_input_line(const char *label) {
-    draw_box(0, 51, 401, 73, colour_frame, colour_label);
-    draw_text(3, 60, label, colour_accent);
-}
-
-void restore_note_line(void) {
-    draw_box(0, 51, 401, 73, colour_frame, 0);
-    draw_text(3, 60, "NOTE : ", colour_accent);
-}
+void show_input_line(const char *label) { draw_note_line(label, colour_label); }
 
 // The child's file name into current_name; false when none was typed.
 bool ask_file_name(void) {

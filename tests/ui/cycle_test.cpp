@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "platform/keys.h"
 #include "state/state.h"
 #include "ui/cycle.h"
 
@@ -17,7 +18,6 @@ std::vector<uint8_t> rgb(const uint8_t *p) { return {p[0], p[1], p[2]}; }
 
 std::vector<uint8_t> register_rgb(int reg) { return rgb(headless_registers() + 3 * reg); }
 
-enum { TAB = 9, ESC = 27 };
 const int UNTOUCHED[] = {0, 251, 252, 253, 254, 255};
 
 class CycleTest : public DisplayTest {
@@ -56,7 +56,7 @@ TEST_F(CycleTest, RegistersTakeTheShiftedEntriesAndLeaveTheOthersAlone) {
         SCOPED_TRACE(testing::Message() << c.keys_before_pause << " keys before Tab");
         writes_before = headless_register_writes();
         headless_keys(std::vector<int>(c.keys_before_pause, 'a'));
-        headless_keys({TAB});
+        headless_keys({KEY_TAB});
         EXPECT_EQ(run_program(cycle_colours), HEADLESS_KEYS_EXHAUSTED);
         EXPECT_EQ(headless_keys_left(), 0);
         EXPECT_EQ(writes_since_setup(), c.keys_before_pause + 1);
@@ -73,10 +73,10 @@ TEST_F(CycleTest, EscRestoresTheShownPaletteAndErasesTheHint) {
         std::vector<int> keys;
         long registers_set;
     } cases[] = {
-        {{ESC}, 1},
-        {{'a', 0, 72, ESC}, 4},
-        {{TAB, 'x', 0, 'y', ESC}, 1},
-        {{TAB, 'x', TAB, 'b', ESC}, 3},
+        {{KEY_ESC}, 1},
+        {{'a', 0, 72, KEY_ESC}, 4},
+        {{KEY_TAB, 'x', 0, 'y', KEY_ESC}, 1},
+        {{KEY_TAB, 'x', KEY_TAB, 'b', KEY_ESC}, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.keys.size() << " keys");
@@ -93,7 +93,7 @@ TEST_F(CycleTest, EscRestoresTheShownPaletteAndErasesTheHint) {
 
 TEST_F(CycleTest, HintStandsOnTheNoteLineWhileCycling) {
     headless_expect_keys_to_run_dry(true);
-    headless_keys({TAB});
+    headless_keys({KEY_TAB});
     EXPECT_EQ(run_program(cycle_colours), HEADLESS_KEYS_EXHAUSTED);
     EXPECT_GT(count_colour(70, 56, 70 + 8 * 32 - 1, 71, colour_text), 100);
     EXPECT_EQ(count_colour(0, 0, 639, 479, colour_text), count_colour(70, 56, 70 + 8 * 32 - 1, 71, colour_text));
