@@ -25,58 +25,58 @@ int16_t node_value(int16_t x, int16_t y) { return NodeValues[x / CELL_SIDE][y / 
 // One block of the traversal and, unless it is uniform, its quarters in the
 // order top-left, top-right, bottom-left, bottom-right. keep_going is read
 // afresh before each quarter of a split 100 block and nowhere else.
-int16_t handle_block(int16_t x, int16_t y, int16_t side) {
+ComputeResult handle_block(int16_t x, int16_t y, int16_t side) {
     const int16_t x2 = static_cast<int16_t>(x + side), y2 = static_cast<int16_t>(y + side);
-    if (test_block(x, y, x2, y2) == 0) {
+    if (test_block(x, y, x2, y2) == BLOCK_UNIFORM) {
         fill_block(x, y, x2, y2);
-        return 0;
+        return COMPUTE_COMPLETED;
     }
     if (side == SMALLEST_BLOCK) {
         compute_block(x, y);
-        return 0;
+        return COMPUTE_COMPLETED;
     }
     split_block(x, y, x2, y2);
     const int16_t half = static_cast<int16_t>(side / 2);
     for (int quarter = 0; quarter < 4; ++quarter) {
         if (side == STOP_BLOCK && keep_going == 0)
-            return 1;
+            return COMPUTE_STOPPED;
         const int16_t qx = static_cast<int16_t>(x + (quarter % 2) * half);
         const int16_t qy = static_cast<int16_t>(y + (quarter / 2) * half);
-        if (handle_block(qx, qy, half) != 0)
-            return 1;
+        if (handle_block(qx, qy, half) == COMPUTE_STOPPED)
+            return COMPUTE_STOPPED;
     }
-    return 0;
+    return COMPUTE_COMPLETED;
 }
 
 }  // namespace
 
 // A stopped computation leaves its records without an end marker.
-int16_t compute_picture(void) {
+ComputeResult compute_picture(void) {
     keep_going = 1;
     pool_reset();
     scan_row(0, 0, PICTURE_SIDE);
     scan_column(0, 0, PICTURE_SIDE);
     scan_bottom_edge(0, PICTURE_SIDE, PICTURE_SIDE);
     scan_right_edge(PICTURE_SIDE, 0, PICTURE_SIDE);
-    if (compute_quadtree() != 0)
-        return 1;
+    if (compute_quadtree() == COMPUTE_STOPPED)
+        return COMPUTE_STOPPED;
     pool_finish();
-    return 0;
+    return COMPUTE_COMPLETED;
 }
 
-int16_t compute_quadtree(void) { return handle_block(0, 0, PICTURE_SIDE); }
+ComputeResult compute_quadtree(void) { return handle_block(0, 0, PICTURE_SIDE); }
 
 // Runs reaching the corners cover every segment of the four sides; the node
 // checks tie the sides to one count. The corner (x1, y1) itself is not seen.
-int16_t test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+BlockTest test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const int8_t f = static_cast<int8_t>((y2 - y1) / CELL_SIDE);
     if (column_run(x1, y2) < f || column_run(x2, y2) < f)
-        return 1;
+        return BLOCK_MIXED;
     if (row_run(x2, y2) < f || row_run(x2, y1) < f)
-        return 1;
+        return BLOCK_MIXED;
     if (node_value(x1, y2) != node_value(x2, y2) || node_value(x2, y2) != node_value(x2, y1))
-        return 1;
-    return 0;
+        return BLOCK_MIXED;
+    return BLOCK_UNIFORM;
 }
 
 // The colour is the bottom-right node's, a point the fill itself does not paint.
@@ -105,7 +105,7 @@ void compute_block(int16_t a, int16_t b) {
         scan_row(a, y, a2);
     for (int16_t x = a; x < a2; x = static_cast<int16_t>(x + CELL_SIDE))
         for (int16_t y = b; y < b2; y = static_cast<int16_t>(y + CELL_SIDE)) {
-            if (test_block(x, y, static_cast<int16_t>(x + CELL_SIDE), static_cast<int16_t>(y + CELL_SIDE)) != 0)
+            if (test_block(x, y, static_cast<int16_t>(x + CELL_SIDE), static_cast<int16_t>(y + CELL_SIDE)) == BLOCK_MIXED)
                 compute_cell(x, y);
             else
                 fill_cell(x, y);

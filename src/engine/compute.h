@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
-// 0 completed, 1 stopped because keep_going was 0.
-int16_t compute_picture(void);
-int16_t compute_quadtree(void);
-// 0 uniform border, 1 not.
-int16_t test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+enum ComputeResult : int16_t {
+    COMPUTE_COMPLETED = 0,
+    COMPUTE_STOPPED = 1,  // keep_going was 0 at a check
+};
+ComputeResult compute_picture(void);
+ComputeResult compute_quadtree(void);
+
+enum BlockTest : int16_t {
+    BLOCK_UNIFORM = 0,  // one count all round the border: the block is filled
+    BLOCK_MIXED = 1,
+};
+BlockTest test_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void fill_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void split_block(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void compute_block(int16_t x, int16_t y);

@@ -99,28 +99,28 @@ void wait_with_note(const char *message, uint8_t colour) {
     erase_note(message);
 }
 
-// SET TOP LEFT CORNER. Returns 2 when work mode has to end, else 0; the
+// SET TOP LEFT CORNER. WORK_ABANDONED when work mode has to end; the
 // cursor goes back to the middle after a new picture.
-int16_t set_top_left_corner(int16_t item, int16_t *x, int16_t *y) {
+WorkModeResult set_top_left_corner(int16_t item, int16_t *x, int16_t *y) {
     if (decimal_exponent(picture_header.step) >= END_STOP_LEVEL) {
         erase_note(work_prompt);
         wait_with_note(end_stop_message, colour_label);
         show_note(work_prompt, colour_text);
-        return 0;
+        return WORK_LEFT;
     }
-    int16_t result = zoom_dialogue(*x, *y);
-    if (result == 2) {
+    ZoomResult result = zoom_dialogue(*x, *y);
+    if (result == ZOOM_ABANDONED) {
         erase_note(work_prompt);
-        return 2;
+        return WORK_ABANDONED;
     }
     clear_menu_area();
     draw_magnifier_frame();
     show_work_menu(item);
-    if (result == 1) {
+    if (result == ZOOM_CANCELLED) {
         // The dialogue left the child's values in the header.
         if (read_picture_header(current_name) != 0) {
             erase_note(work_prompt);
-            return 2;
+            return WORK_ABANDONED;
         }
         show_picture_info(current_name);
     } else {
@@ -130,7 +130,7 @@ int16_t set_top_left_corner(int16_t item, int16_t *x, int16_t *y) {
     }
     show_note(work_prompt, colour_text);
     crosshair_move(work_cursor, *x, *y);
-    return 0;
+    return WORK_LEFT;
 }
 
 void color_cycle(void) {
@@ -171,26 +171,28 @@ void draw_origin_square(int16_t origin_x, int16_t origin_y, int16_t origin_size)
     draw_line(x + s, y, x + s, y + s, colour_accent);
 }
 
+enum TraceStep : int16_t { TRACE_SHOWN = 0, TRACE_NO_PARENT = 1 };
+
 // One step up the chain: the parent of the picture on screen is shown with
-// the square of its child. 0 done, 1 the parent cannot be opened (nothing
-// changed).
-int16_t trace_step(char on_screen[NAME_SIZE]) {
+// the square of its child. TRACE_NO_PARENT: the parent cannot be opened
+// (nothing changed).
+TraceStep trace_step(char on_screen[NAME_SIZE]) {
     int16_t origin_x = picture_header.origin_x;
     int16_t origin_y = picture_header.origin_y;
     int16_t origin_size = picture_header.origin_size;
     if (!parent_name_is_plain())
-        return 1;
+        return TRACE_NO_PARENT;
     char parent[NAME_SIZE];
     std::memcpy(parent, picture_header.parent_name, NAME_SIZE);
     if (load_parent_picture(parent) != 0)
-        return 1;
+        return TRACE_NO_PARENT;
     draw_picture_frame();
     std::memcpy(current_name, parent, NAME_SIZE);
     std::memcpy(on_screen, parent, NAME_SIZE);
     show_note(trace_prompt, colour_text);
     draw_origin_square(origin_x, origin_y, origin_size);
     show_picture_info(current_name);
-    return 0;
+    return TRACE_SHOWN;
 }
 
 // The picture on screen becomes the one worked on, read again in full, with
@@ -245,7 +247,7 @@ bool trace_origin(int16_t x, int16_t y) {
     erase_note(work_prompt);
     const char *note = nullptr;
     for (;;) {
-        if (trace_step(on_screen) != 0)
+        if (trace_step(on_screen) == TRACE_NO_PARENT)
             return trace_failed(on_screen, note);
         note = trace_prompt;
         for (;;) {
@@ -265,8 +267,8 @@ bool trace_origin(int16_t x, int16_t y) {
     }
 }
 
-// Enter on an item: 2 when work mode has to end, else 0.
-int16_t run_item(int16_t item, int16_t *x, int16_t *y) {
+// Enter on an item: WORK_ABANDONED when work mode has to end.
+WorkModeResult run_item(int16_t item, int16_t *x, int16_t *y) {
     switch (item) {
     case ITEM_CORNER:
         return set_top_left_corner(item, x, y);
@@ -288,7 +290,7 @@ int16_t run_item(int16_t item, int16_t *x, int16_t *y) {
     default:
         break;
     }
-    return 0;
+    return WORK_LEFT;
 }
 
 }  // namespace
@@ -297,7 +299,7 @@ void toggle_jump_mode(void) { jump_mode = jump_mode == 1 ? 0 : 1; }
 
 int16_t jump_step(void) { return jump_mode == 1 ? 1 : 20; }
 
-int16_t work_mode(void) {
+WorkModeResult work_mode(void) {
     int16_t x = 200, y = 200, item = ITEM_CORNER;
     enter_work_mode(item);
     for (;;) {
@@ -313,12 +315,12 @@ int16_t work_mode(void) {
             toggle_jump_mode();
             break;
         case KEY_ENTER:
-            if (run_item(item, &x, &y) == 2)
-                return 2;
+            if (run_item(item, &x, &y) == WORK_ABANDONED)
+                return WORK_ABANDONED;
             break;
         case KEY_ESC:
             erase_note(work_prompt);
-            return 0;
+            return WORK_LEFT;
         default:
             break;
         }

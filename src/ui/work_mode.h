@@ -11,8 +11,11 @@ extern const char work_prompt[];
 // The item the work-mode menu drew highlighted last (0 at program start).
 extern int16_t work_menu_mark;
 
-// 0 left with Esc, 2 back to the file menu after an abandoned computation.
-int16_t work_mode(void);
+enum WorkModeResult : int16_t {
+    WORK_LEFT = 0,       // left with Esc
+    WORK_ABANDONED = 2,  // back to the file menu after an abandoned computation
+};
+WorkModeResult work_mode(void);
 
 // 1: one point per key, 0: twenty points. Written only by work mode.
 extern int16_t jump_mode;

@@ -141,31 +141,31 @@ bool confirm_begin(void) {
 }
 
 // The header keeps the child's values; work mode reads the parent's again.
-int16_t cancel_after_enter(const char saved_name[NAME_SIZE]) {
+ZoomResult cancel_after_enter(const char saved_name[NAME_SIZE]) {
     clear_name_fields();
     crosshair_erase(zoom_cursor);
     restore_note_line();
     std::memcpy(current_name, saved_name, NAME_SIZE);
-    return 1;
+    return ZOOM_CANCELLED;
 }
 
 // The interrupt menu answers Print Screen only while the child is computed.
 // Saving after a completed computation only: a name in use is replaced by
 // a whole picture or not at all.
-int16_t compute_child(void) {
+ZoomResult compute_child(void) {
     clear_work_area(true);
     show_note(interrupt_hint, colour_text);
     clear_menu_area();
     set_print_screen_handler(interrupt_menu);
-    int16_t stopped = compute_picture();
+    ComputeResult stopped = compute_picture();
     set_print_screen_handler(saved_print_screen_vector);
-    if (stopped != 0) {
+    if (stopped == COMPUTE_STOPPED) {
         erase_note(interrupt_hint);
-        return 2;
+        return ZOOM_ABANDONED;
     }
     save_picture(current_name);
     erase_note(interrupt_hint);
-    return 0;
+    return ZOOM_NEW_PICTURE;
 }
 
 typedef bool (*FieldFilter)(int key, int16_t count);
@@ -206,12 +206,12 @@ int16_t edit_field(int16_t x, int16_t y, char text[FIELD_SIZE], FieldFilter take
 
 }  // namespace
 
-int16_t zoom_dialogue(int16_t x0, int16_t y0) {
+ZoomResult zoom_dialogue(int16_t x0, int16_t y0) {
     start_sizing(x0, y0);
     int16_t size = size_square(x0, y0);
     if (size < 0) {
         crosshair_erase(zoom_cursor);
-        return 1;
+        return ZOOM_CANCELLED;
     }
     char saved_name[NAME_SIZE];
     std::memcpy(saved_name, current_name, NAME_SIZE);

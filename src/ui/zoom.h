@@ -6,7 +6,11 @@
 
 enum { FIELD_SIZE = 16 };  // 15 characters and the terminator
 
-// 0 new picture, 1 cancelled, 2 abandoned.
-int16_t zoom_dialogue(int16_t x0, int16_t y0);
+enum ZoomResult : int16_t {
+    ZOOM_NEW_PICTURE = 0,  // the child was computed and saved
+    ZOOM_CANCELLED = 1,    // Esc while sizing, or no at a question
+    ZOOM_ABANDONED = 2,    // the computation was stopped from the interrupt menu
+};
+ZoomResult zoom_dialogue(int16_t x0, int16_t y0);
 void text_field(int16_t x, int16_t y, char *destination);
 int16_t number_field(int16_t x, int16_t y);

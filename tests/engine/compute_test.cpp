@@ -40,7 +40,7 @@ TEST_F(ComputeTest, APictureInsideTheSetIsOneFillOfSixteenHundredUniformCells) {
     prefill_picture_area();
     request_stop_after(100);  // during the top row: no 100 block is split, so no effect
 
-    EXPECT_EQ(compute_picture(), 0);
+    EXPECT_EQ(compute_picture(), COMPUTE_COMPLETED);
 
     WalkedStream stream = walk_stream();
     EXPECT_EQ(stream.words[0], RECORD_START);
@@ -68,7 +68,7 @@ TEST_F(ComputeTest, AStopDuringTheOuterLinesTakesEffectRightAfterTheFirstSplit10
     prefill_picture_area();
     request_stop_after(100);
 
-    EXPECT_EQ(compute_picture(), 1);
+    EXPECT_EQ(compute_picture(), COMPUTE_STOPPED);
 
     EXPECT_EQ(keep_going, 0);
     EXPECT_TRUE(same_position(pool_write_position, {0, 1}));  // the start marker alone
@@ -84,7 +84,7 @@ TEST_F(ComputeTest, AStopDuringTheOuterLinesTakesEffectRightAfterTheFirstSplit10
 // Every cell recorded once, indexed at its marker, and drawn in its counts' colours.
 TEST_F(ComputeTest, ACompletedPictureRecordsAndShowsEveryCellOnce) {
     set_overview_header();
-    EXPECT_EQ(compute_picture(), 0);
+    EXPECT_EQ(compute_picture(), COMPUTE_COMPLETED);
     WalkedStream stream = walk_stream();
     EXPECT_TRUE(stream.end_marker);
     ASSERT_EQ(stream.records.size(), 1600u);
@@ -206,7 +206,7 @@ TEST_F(ComputeTest, DeepCellsTakeTheCountsOfTheirBlocksRescans) {
     h.left = -0.77568377L - 200 * h.step;
     h.top = 0.13646737L + 200 * h.step;
     h.depth = 1000;
-    ASSERT_EQ(compute_picture(), 0);
+    ASSERT_EQ(compute_picture(), COMPUTE_COMPLETED);
 
     WalkedStream stream = walk_stream();
     long checked = 0, stepping_showed = 0;

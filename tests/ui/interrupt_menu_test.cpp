@@ -180,7 +180,7 @@ TEST_F(InterruptedZoomTest, GoBackEndsWorkMode) {
     headless_print_screen_after(writes);
     int16_t result;
     EXPECT_EQ(run_work_mode(&result), -1);
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(result, WORK_ABANDONED);
     EXPECT_EQ(headless_keys_left(), 0);
     EXPECT_EQ(headless_screenshots_taken(), 0);
     EXPECT_FALSE(std::filesystem::exists("kid.orx"));

@@ -56,7 +56,7 @@ TEST_F(WorkModeTest, EscRemovesThePromptAndReturnsZero) {
     press(KEY_ESC);
     int16_t result;
     run_work_mode(&result);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, WORK_LEFT);
     EXPECT_TRUE(note_shows(""));
 }
 
@@ -77,7 +77,7 @@ TEST_P(WorkCursorTest, StepsStopAtTheEdges) {
     headless_keys(c.keys + Keys{KEY_ESC});
     int16_t result;
     run_work_mode(&result);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, WORK_LEFT);
     EXPECT_EQ(work_cursor.cursor_x, c.x);
     EXPECT_EQ(work_cursor.cursor_y, c.y);
     EXPECT_EQ(jump_mode, c.jump_mode);
@@ -241,7 +241,7 @@ TEST_F(WorkModeTest, CancelledZoomWithoutTheFileEndsWorkMode) {
     headless_keys({KEY_ENTER, KEY_ESC});
     int16_t result;
     EXPECT_EQ(run_work_mode(&result), -1);
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(result, WORK_ABANDONED);
     EXPECT_TRUE(note_shows(""));
 }
 

@@ -54,7 +54,7 @@ TEST_P(SizingTest, SideOfTheAcceptedSquare) {
     headless_keys(c.keys + Keys{KEY_ENTER, KEY_ENTER});
     int16_t result;
     run_zoom_dialogue(c.x0, c.y0, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ZOOM_CANCELLED);
     EXPECT_EQ(picture_header.origin_size, -c.size);
     EXPECT_EQ(picture_header.origin_x, c.x0);
     EXPECT_EQ(picture_header.origin_y, c.y0);
@@ -87,7 +87,7 @@ TEST_F(ZoomTest, EscWhileSizingChangesNothing) {
     headless_keys(rep(KEY_DOWN, 30) + Keys{KEY_ESC});
     int16_t result;
     EXPECT_EQ(run_zoom_dialogue(120, 150, &result), -1);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ZOOM_CANCELLED);
     EXPECT_EQ(shared_header_bytes(), header);
     EXPECT_STREQ(current_name, "all.orx");
     EXPECT_EQ(screen_rect(1, 78, 400, 477), picture);
@@ -101,7 +101,7 @@ TEST_F(ZoomTest, ChildHeaderOfTheOverviewSquare) {
     press_child_dialogue("kid\r", 'n');
     int16_t result;
     run_zoom_dialogue(100, 40, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ZOOM_CANCELLED);
     long double x0 = 100, y0 = 40, side = 200;
     long double span = side * parent.step;
     EXPECT_EQ(picture_header.left, parent.left + x0 * parent.step);
@@ -128,7 +128,7 @@ TEST_F(ZoomTest, SavedChildEqualsOrxtoolZoom) {
     press_child_dialogue("dlg\r", 'Y');
     int16_t result;
     run_zoom_dialogue(100, 40, &result);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ZOOM_NEW_PICTURE);
     EXPECT_STREQ(current_name, "dlg.orx");
     std::vector<uint8_t> saved = read_file_bytes("dlg.orx");
     ASSERT_FALSE(saved.empty());
@@ -155,7 +155,7 @@ TEST_F(ZoomTest, SizeZeroGivesSpanAndStepZero) {
     headless_key_text("zero\r50\ry");
     int16_t result;
     run_zoom_dialogue(200, 200, &result);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ZOOM_NEW_PICTURE);
     EXPECT_EQ(picture_header.span, 0.0L);
     EXPECT_EQ(picture_header.step, 0.0L);
     EXPECT_EQ(picture_header.origin_size, 0);
@@ -309,7 +309,7 @@ TEST_F(ZoomTest, DepthPromptRepeatsUntilInRange) {
         press('n');
         int16_t result;
         run_zoom_dialogue(200, 200, &result);
-        EXPECT_EQ(result, 1);
+        EXPECT_EQ(result, ZOOM_CANCELLED);
         EXPECT_EQ(picture_header.depth, std::atoi(last));
         EXPECT_EQ(headless_keys_left(), 0);
         load_for_work_test("all.orx");
@@ -320,7 +320,7 @@ TEST_F(ZoomTest, ExtendedKeyEndingTheNameIsReadByTheDepthField) {
     headless_keys({KEY_ENTER, 'A', 0, '5', KEY_ENTER, 'n'});
     int16_t result;
     run_zoom_dialogue(200, 200, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ZOOM_CANCELLED);
     EXPECT_EQ(picture_header.depth, 5);
 }
 
@@ -329,7 +329,7 @@ TEST_F(ZoomTest, EmptyNameCancelsWithTheNoteLineBack) {
     headless_keys({KEY_ENTER, KEY_ENTER});
     int16_t result;
     run_zoom_dialogue(200, 200, &result);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ZOOM_CANCELLED);
     EXPECT_STREQ(current_name, "all.orx");
     EXPECT_EQ(screen_rect(0, 51, 60, 73), note_label);
     EXPECT_EQ(count_colour(0, 51, 401, 73, colour_label), 0);
