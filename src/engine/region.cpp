@@ -3,7 +3,10 @@
 // header (NEW, the zoom dialogue, orxtool) goes through these two.
 #include "engine/region.h"
 
+#include <cstring>
+
 #include "state/geometry.h"
+#include "state/names.h"
 #include "state/state.h"
 
 namespace {
@@ -39,4 +42,14 @@ void derive_child_header(int16_t x0, int16_t y0, int16_t size) {
     picture_header.origin_x = x0;
     picture_header.origin_y = y0;
     picture_header.origin_size = static_cast<int16_t>(-size);
+}
+
+void begin_overview_picture(void) {
+    set_overview_header();
+    std::strcpy(current_name, "ALL.orx");
+}
+
+void begin_child_picture(int16_t x0, int16_t y0, int16_t size, const char *parent) {
+    derive_child_header(x0, y0, size);
+    copy_name_keeping_tail(picture_header.parent_name, parent);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "state/geometry.h"
+#include "state/names.h"
 #include "state/points.h"
 #include "state/state.h"
 #include "store/pool.h"
@@ -175,13 +176,6 @@ void load_open_file(PlatformFile *file) {
     fatal_error(fatal_message);
 }
 
-// A bounded copy, taken before the file is read: the name given may be
-// current_name or parent_name itself, which the reading overwrites.
-void copy_name(char copy[NAME_SIZE], const char *name) {
-    std::memset(copy, 0, NAME_SIZE);
-    std::strncpy(copy, name, NAME_SIZE - 1);
-}
-
 // ---- writing --------------------------------------------------------------------
 
 struct OutputFile {
@@ -299,8 +293,10 @@ void save_picture(const char *name) {
 }
 
 void load_picture(const char *name) {
+    // Copied before the file is read: the name given may be current_name or
+    // parent_name itself, which the reading overwrites.
     char given[NAME_SIZE];
-    copy_name(given, name);
+    copy_name_zero_filled(given, name);
     PlatformFile *file = file_open_read(name);
     if (file == nullptr)
         report_file_failure("open", name);

@@ -16,8 +16,7 @@
 
 void new_overview_picture(void) {
     clear_work_area(true);
-    set_overview_header();
-    std::strcpy(current_name, "ALL.orx");
+    begin_overview_picture();
     // Print Screen keeps its ordinary meaning: nothing can stop this computation.
     set_print_screen_handler(saved_print_screen_vector);
     show_picture_info(current_name);

@@ -12,6 +12,7 @@
 #include "engine/region.h"
 #include "platform/platform.h"
 #include "state/geometry.h"
+#include "state/names.h"
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
@@ -83,13 +84,6 @@ int16_t size_square(int16_t x0, int16_t y0) {
     }
 }
 
-// name := source as strcpy would: the bytes after the terminator stay.
-void copy_name(char *destination, const char *source) {
-    size_t length = strnlen(source, NAME_SIZE - 1);
-    std::memcpy(destination, source, length);
-    destination[length] = 0;
-}
-
 void erase_shown_names(void) {
     char shown[PLATFORM_NAME_MAX];
     shown_name(current_name, NAME_SIZE, shown);
@@ -100,9 +94,8 @@ void erase_shown_names(void) {
 
 // The child's region and origin, with the current picture as its parent.
 void make_child_header(int16_t x0, int16_t y0, int16_t size) {
-    derive_child_header(x0, y0, size);
     erase_shown_names();
-    copy_name(picture_header.parent_name, current_name);
+    begin_child_picture(x0, y0, size, current_name);
     char shown[PLATFORM_NAME_MAX];
     shown_name(picture_header.parent_name, NAME_SIZE, shown);
     show_origin_name(shown);
@@ -170,12 +163,7 @@ ZoomResult compute_child(void) {
 
 typedef bool (*FieldFilter)(int key, int16_t count);
 
-// A file name names a file of the current folder only, and not a hidden one.
-bool takes_name_character(int key, int16_t count) {
-    if (key < 32 || key > 126 || key == '/' || key == '\\')
-        return false;
-    return key != '.' || count > 0;
-}
+bool takes_name_character(int key, int16_t count) { return typed_name_takes(key, count); }
 
 bool takes_digit(int key, int16_t) { return key >= '0' && key <= '9'; }
 

@@ -251,9 +251,8 @@ TEST_F(PictureFileTest, TheOverviewFileBeginsWithItsKnownBytes) {
 
 void compute_child_of_overview(void) {
     set_overview_header();
-    derive_child_header(100, 100, 100);
+    begin_child_picture(100, 100, 100, "ALL.orx");
     picture_header.depth = 300;
-    std::strcpy(picture_header.parent_name, "ALL.orx");
     compute_picture();
 }
 

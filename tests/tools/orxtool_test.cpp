@@ -49,9 +49,8 @@ class OrxtoolTest : public OrxTest {
     std::vector<uint8_t> child_made_here(const char *parent, int16_t x0, int16_t y0, int16_t size,
                                          int16_t depth) {
         load_picture(parent);
-        derive_child_header(x0, y0, size);
+        begin_child_picture(x0, y0, size, parent);
         picture_header.depth = depth;
-        std::memcpy(picture_header.parent_name, parent, std::strlen(parent) + 1);
         compute_picture();
         save_picture("here.orx");
         std::vector<uint8_t> bytes = read_file_bytes("here.orx");

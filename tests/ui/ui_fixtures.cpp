@@ -10,6 +10,7 @@
 #include "display/text.h"
 #include "engine/compute.h"
 #include "engine/region.h"
+#include "state/names.h"
 #include "state/state.h"
 #include "store/picture_file.h"
 
@@ -19,8 +20,7 @@ void StartedTest::SetUp() {
 }
 
 void compute_overview_file(void) {
-    set_overview_header();
-    std::strcpy(current_name, "ALL.orx");
+    begin_overview_picture();
     compute_picture();
     save_picture("all.orx");
 }
@@ -35,18 +35,12 @@ const std::vector<uint8_t> &overview_file_bytes(void) {
     return bytes;
 }
 
-// A name into a 20-byte field, cut to 19 characters, zero-padded.
-static void copy_name(char *field, const char *name) {
-    std::memset(field, 0, NAME_SIZE);
-    std::memcpy(field, name, strnlen(name, NAME_SIZE - 1));
-}
-
 void write_picture_copy(const char *name, int16_t depth, const char *parent) {
     enum { DEPTH_OFFSET = 40, PARENT_OFFSET = 48 };
     std::vector<uint8_t> bytes = overview_file_bytes();
     bytes[DEPTH_OFFSET] = static_cast<uint8_t>(depth & 0xFF);
     bytes[DEPTH_OFFSET + 1] = static_cast<uint8_t>((depth >> 8) & 0xFF);
-    copy_name(reinterpret_cast<char *>(&bytes[PARENT_OFFSET]), parent);
+    copy_name_zero_filled(reinterpret_cast<char *>(&bytes[PARENT_OFFSET]), parent);
     write_file_bytes(name, bytes);
 }
 
@@ -54,11 +48,11 @@ void compute_child_file(const char *name, int16_t x0, int16_t y0, int16_t size,
                         int16_t depth) {
     derive_child_header(x0, y0, size);
     picture_header.depth = depth;
-    copy_name(picture_header.parent_name, current_name);
+    copy_name_zero_filled(picture_header.parent_name, current_name);
     clear_work_area(true);
     compute_picture();
     save_picture(name);
-    copy_name(current_name, name);
+    copy_name_zero_filled(current_name, name);
 }
 
 bool area_shows_text(int x1, int y1, int x2, int y2, int16_t x, int16_t y, const char *text,

@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "state/geometry.h"
+#include "state/names.h"
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
@@ -25,7 +26,7 @@
 namespace {
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
-enum { DEPTH_MAX = 32000, END_STOP_LEVEL = 19, TYPED_NAME_MAX = 15 };
+enum { DEPTH_MAX = 32000, END_STOP_LEVEL = 19 };
 enum { PROGRESS_EVERY = 20000 };  // pixel writes between two progress lines
 enum { EDGES_BYTES = HEADER_BYTES + 4 * EDGE_WORDS, UNIFORM_BYTES = UNIFORM_RECORD_BYTES,
        COMPUTED_BYTES = COMPUTED_RECORD_BYTES };
@@ -187,10 +188,10 @@ bool typed_name(const char *text, char name[NAME_SIZE]) {
     size_t n = std::strlen(text);
     if (ends_with_extension(text))
         n -= 4;
-    if (n == 0 || n > TYPED_NAME_MAX || text[0] == '.')
+    if (n == 0 || n > TYPED_NAME_CHARS)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (text[i] < 32 || text[i] > 126 || text[i] == '/' || text[i] == '\\')
+        if (!typed_name_takes(static_cast<unsigned char>(text[i]), static_cast<int16_t>(i)))
             return false;
     std::memcpy(name, text, n);
     std::strcpy(name + n, ".orx");
@@ -233,8 +234,7 @@ int run_new(int argc, char **) {
         return usage_error(new_usage, "new takes no arguments", "");
     if (!start_engine())
         return EXIT_FAILED;
-    set_overview_header();
-    std::strcpy(current_name, "ALL.orx");
+    begin_overview_picture();
     if (!engine_call(compute_and_save, "all.orx"))
         return EXIT_FAILED;
     std::printf("all.orx: %ld bytes\n", file_size("all.orx"));
@@ -293,9 +293,8 @@ int run_zoom(int argc, char **argv) {
     status = take_parent(parent);
     if (status != EXIT_DONE)
         return status;
-    derive_child_header(z.x0, z.y0, z.size);
+    begin_child_picture(z.x0, z.y0, z.size, parent);
     picture_header.depth = z.depth;
-    std::memcpy(picture_header.parent_name, parent, std::strlen(parent) + 1);
     std::strcpy(current_name, z.name);
     if (!engine_call(compute_and_save, z.name))
         return EXIT_FAILED;
