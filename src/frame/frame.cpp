@@ -1,5 +1,5 @@
-// The program's large buffers, made once at start-up, and its two deliberate
-// ends: the quit from the file menu and the fatal error on the note line.
+// The program's large buffers, made once at start-up, and its fatal end on
+// the note line.
 #include "frame/frame.h"
 
 #include <cstdio>
@@ -33,8 +33,9 @@ void *allocate(int allocation, size_t bytes) {
 
 }  // namespace
 
-// Allocation 8 is pool block 0: the order and numbering of the messages are
-// what users of the old program know, so they are kept.
+// The number in the memory message says which buffer failed: 1 ... 5 pool
+// blocks 1 ... 5, 6 and 7 the grid lines, 8 pool block 0, 9 the line-save
+// buffers. Users know that order and numbering, so they are kept.
 void allocate_buffers(void) {
     for (int block = 1; block <= 5; ++block)
         RecordPool[block] = static_cast<int16_t *>(allocate(block, POOL_BLOCK_BYTES));

@@ -1,5 +1,6 @@
 // The program's frame: the start-up sequence, the start-up allocations and
-// the two ways the program is ended on purpose (quit and fatal error).
+// the fatal end (declared in state/state.h, as every layer may call it).
+// Quitting belongs to the file menu (ui/file_menu.h).
 #pragma once
 
 // Runs the whole start-up sequence and then the file menu; never returns.

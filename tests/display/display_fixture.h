@@ -1,6 +1,6 @@
 // The display tests' fixture: a fresh test folder and program state with
-// the shipped font loaded and the palettes built, as after start-up step 2
-// but before anything is drawn.
+// the shipped font loaded and the palettes built, as start-up leaves them
+// before it draws anything.
 #pragma once
 
 #include "support/harness.h"

@@ -78,7 +78,7 @@ TEST_F(FrameTest, StartUpLeavesTheCellIndexEmptyAndTheHandlerRemembered) {
             EXPECT_EQ(CellIndex[i][j].position, used ? -1 : 1234) << i << "," << j;
         }
     EXPECT_EQ(saved_print_screen_vector, another_handler);
-    // The crosshairs' line-save buffers lie 500 bytes apart in allocation 9.
+    // The crosshairs' line-save buffers lie 500 bytes apart in one block.
     EXPECT_EQ(work_cursor.row_pixels, line_save_buffers);
     EXPECT_EQ(work_cursor.column_pixels, line_save_buffers + 500);
     EXPECT_EQ(zoom_cursor.row_pixels, line_save_buffers + 1000);

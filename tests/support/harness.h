@@ -24,7 +24,7 @@ void reset_ui_state(void);
 // Runs fn until it returns (result -1) or the program ends (its status).
 int run_program(const std::function<void()> &fn);
 
-// Start-up steps 1 ... 8 (screen, font, palettes, title, work area, buffers,
+// The whole start-up (screen, font, palettes, title, work area, buffers,
 // cell index, Print Screen vector) without entering the file menu.
 void start_program_without_menu(void);
 // Frees what start-up allocated (also a start-up that ended half-way) and
