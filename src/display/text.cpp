@@ -9,7 +9,7 @@
 
 enum { GLYPH_ROWS = 16, GLYPH_WIDTH = 8, GLYPHS = FONT_BYTES / GLYPH_ROWS };
 
-uint8_t glyph_table[FONT_BYTES];
+static uint8_t glyph_table[FONT_BYTES];
 int16_t text_next_x;
 int16_t text_next_y;
 

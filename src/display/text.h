@@ -5,7 +5,6 @@
 #include <cstdint>
 
 enum { FONT_BYTES = 4080 };
-extern uint8_t glyph_table[FONT_BYTES];
 extern int16_t text_next_x;
 extern int16_t text_next_y;
 // The next-text position at 0, 0, as in a fresh process.

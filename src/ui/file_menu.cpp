@@ -17,11 +17,12 @@
 #include "ui/overview.h"
 #include "ui/work_mode.h"
 
-char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
+static char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
 int16_t files_present;
 int16_t file_count;
 int16_t selected_file;
-int16_t file_menu_mark;
+// The menu item the file menu drew highlighted last (0 at program start).
+static int16_t file_menu_mark;
 
 namespace {
 

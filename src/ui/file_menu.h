@@ -7,12 +7,9 @@
 #include "platform/platform.h"
 
 enum { FILE_SLOTS = 125 };
-extern char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
 extern int16_t files_present;
 extern int16_t file_count;
 extern int16_t selected_file;
-// The menu item the file menu drew highlighted last (0 at program start).
-extern int16_t file_menu_mark;
 
 // The list and the remembered item as in a fresh process.
 void file_menu_reset(void);

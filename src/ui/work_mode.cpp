@@ -20,7 +20,8 @@
 #include "ui/zoom.h"
 
 const char work_prompt[] = "<INSERT> to toggle cursor jump mode";
-int16_t work_menu_mark;
+// The item the work-mode menu drew highlighted last (0 at program start).
+static int16_t work_menu_mark;
 int16_t jump_mode = 1;
 
 void work_mode_reset(void) {

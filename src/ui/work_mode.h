@@ -8,9 +8,6 @@
 // loop (or the zoom sizing) waits for a key.
 extern const char work_prompt[];
 
-// The item the work-mode menu drew highlighted last (0 at program start).
-extern int16_t work_menu_mark;
-
 enum WorkModeResult : int16_t {
     WORK_LEFT = 0,       // left with Esc
     WORK_ABANDONED = 2,  // back to the file menu after an abandoned computation
