@@ -35,6 +35,8 @@ void load_font(void) {
     std::memset(glyph_table, 0, sizeof glyph_table);
     file_read(file, glyph_table, FONT_BYTES);
     file_close(file);
+    // The window's help is written in the same glyphs.
+    platform_set_font(glyph_table, GLYPHS);
 }
 
 static void draw_glyph(int x, int top, unsigned char code, uint8_t colour) {

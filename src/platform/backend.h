@@ -65,7 +65,12 @@ inline void deliver_print_screen(PrintScreenHandler handler, bool *running) {
 // The 640 x 480 indexed screen as a PNG in the current folder under the next
 // free name screen001.png ... screen999.png; an existing file is never
 // replaced. Returns false when no name is free or the file cannot be written.
-bool save_screenshot(const uint8_t *framebuffer, const uint8_t *registers);
+// notice receives what the user is told: "saved screen003.png" or why not.
+bool save_screenshot(const uint8_t *framebuffer, const uint8_t *registers,
+                     char *notice, int notice_size);
+
+// How long a screenshot's notice stays in the status line.
+enum { SCREENSHOT_NOTICE_MS = 4000 };
 
 // Removes the temporary files of writes neither committed nor discarded, so
 // that ending the program in the middle of a save leaves nothing behind.

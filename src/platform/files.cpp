@@ -371,3 +371,12 @@ bool file_delete(const char *name) {
         return false;
     return is_regular_file(resolved) && unlink(resolved) == 0;
 }
+
+void current_folder(char *path, int size) {
+    if (size <= 0)
+        return;
+    char full[PATH_MAX];
+    if (getcwd(full, sizeof full) == nullptr)
+        full[0] = 0;
+    std::snprintf(path, static_cast<size_t>(size), "%s", full);
+}

@@ -21,9 +21,21 @@ int screen_failures;
 std::string screen_message = "no screen";
 std::string screen_error;
 
-std::deque<int> keys;
+// The script: key codes and mouse events in the order they were queued.
+struct Input {
+    int code;  // INPUT_MOUSE for a mouse event
+    MouseEvent mouse;
+};
+std::deque<Input> keys;
 int default_key = -1;
 bool keys_expected_to_run_dry;
+MouseEvent last_mouse;
+
+std::string status;
+std::vector<std::string> statuses;
+std::string help;
+Ticker ticker;
+uint32_t clock_ms;
 
 long pixel_writes;
 long register_writes;
@@ -70,22 +82,37 @@ void headless_reset(void) {
     handler_running = false;
     screenshots = 0;
     captured_stdout.clear();
+    status.clear();
+    statuses.clear();
+    help.clear();
+    ticker = nullptr;
+    clock_ms = 0;
+    last_mouse = MouseEvent{};
     close_all_files();
 }
 
 void headless_keys(const std::vector<int> &codes) {
-    keys.insert(keys.end(), codes.begin(), codes.end());
+    for (int code : codes)
+        keys.push_back(Input{code, {}});
 }
 
 void headless_key_text(const char *text) {
     for (const char *p = text; *p; ++p)
-        keys.push_back(static_cast<unsigned char>(*p));
+        keys.push_back(Input{static_cast<unsigned char>(*p), {}});
 }
 
 void headless_key_extended(int scan_code) {
-    keys.push_back(0);
-    keys.push_back(scan_code);
+    headless_keys({0, scan_code});
 }
+
+void headless_mouse(MouseKind kind, int x, int y, int wheel) {
+    keys.push_back(Input{INPUT_MOUSE, MouseEvent{kind, x, y, wheel}});
+}
+
+const std::string &headless_status(void) { return status; }
+const std::vector<std::string> &headless_statuses(void) { return statuses; }
+const std::string &headless_help(void) { return help; }
+void headless_advance_clock(uint32_t ms) { clock_ms += ms; }
 
 int headless_keys_left(void) { return static_cast<int>(keys.size()); }
 void headless_set_default_key(int code) { default_key = code; }
@@ -135,6 +162,8 @@ void put_pixel(int x, int y, uint8_t colour) {
     if (on_screen(x, y))
         framebuffer[y * SCREEN_WIDTH + x] = colour;
     ++pixel_writes;
+    if (ticker != nullptr && pixel_writes % HEADLESS_TICK_WRITES == 0)
+        ticker();
     if (pixel_writes == print_screen_at) {
         print_screen_at = -1;
         fire_print_screen();
@@ -167,7 +196,10 @@ void set_colour_registers(const uint8_t *rgb, int first, int count) {
 
 // ---- keyboard -------------------------------------------------------------------------
 
-int read_key(void) {
+// A key read passes over the mouse events: the screen reading it takes none.
+static int next_input(bool mouse) {
+    while (!mouse && !keys.empty() && keys.front().code == INPUT_MOUSE)
+        keys.pop_front();
     if (keys.empty()) {
         if (default_key >= 0)
             return default_key;
@@ -175,10 +207,16 @@ int read_key(void) {
             std::fprintf(stderr, "headless: a key was read but the key script is empty\n");
         throw HeadlessExit{HEADLESS_KEYS_EXHAUSTED};
     }
-    int code = keys.front();
+    Input input = keys.front();
     keys.pop_front();
-    return code;
+    if (input.code == INPUT_MOUSE)
+        last_mouse = input.mouse;
+    return input.code;
 }
+
+int read_key(void) { return next_input(false); }
+int read_input(void) { return next_input(true); }
+MouseEvent last_mouse_event(void) { return last_mouse; }
 
 bool key_waiting(void) { return !keys.empty(); }
 
@@ -189,8 +227,23 @@ void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler
 
 void platform_screenshot(void) {
     ++screenshots;
-    save_screenshot(framebuffer, registers);
+    char notice[256];
+    save_screenshot(framebuffer, registers, notice, sizeof notice);
+    platform_set_status(notice);
 }
+
+// ---- the window around the screen ------------------------------------------------------
+
+void platform_set_status(const char *text) {
+    status = text;
+    if (statuses.empty() || statuses.back() != status)
+        statuses.push_back(status);
+}
+
+void platform_set_help(const char *text) { help = text; }
+void platform_set_font(const uint8_t *, int) {}
+void platform_set_ticker(Ticker tick) { ticker = tick; }
+uint32_t platform_milliseconds(void) { return clock_ms; }
 
 // ---- memory and the end ---------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // platform_exit() throws this in the headless backend, so that a test (or a
 // tool) gets control back with the status instead of losing the process.
 struct HeadlessExit {
@@ -27,6 +29,9 @@ void headless_reset(void);
 void headless_keys(const std::vector<int> &codes);
 void headless_key_text(const char *text);
 void headless_key_extended(int scan_code);
+// A mouse event (screen pixel coordinates), in turn with the keys; a read_key
+// passes over it, a read_input delivers it.
+void headless_mouse(MouseKind kind, int x, int y, int wheel = 0);
 int headless_keys_left(void);
 // When the script is empty, read_key returns this code instead of ending
 // the run (-1 restores the default ending). For tools that never ask the user.
@@ -57,6 +62,17 @@ void headless_print_screen_now(void);
 // Screenshots taken since reset; each is also saved as screenNNN.png in the
 // current folder, as on the desktop.
 int headless_screenshots_taken(void);
+
+// The status line as the window's title would show it (a screenshot's notice
+// takes its place, without the desktop's time limit), and every different
+// status set since reset in order. The help text F1 would show.
+const std::string &headless_status(void);
+const std::vector<std::string> &headless_statuses(void);
+const std::string &headless_help(void);
+// The ticker runs every HEADLESS_TICK_WRITES pixel writes; the clock only
+// moves when a test moves it.
+enum { HEADLESS_TICK_WRITES = 20000 };
+void headless_advance_clock(uint32_t ms);
 
 // Captured standard output (platform_print) since reset.
 const std::string &headless_stdout(void);

@@ -41,6 +41,47 @@ int read_key(void);
 // Whether a key code is waiting to be read.
 bool key_waiting(void);
 
+// ---- The window around the screen ---------------------------------------------------
+
+// A line about what the program is doing, for the window's title; the
+// desktop passes on at most a few changes a second. A screenshot's own
+// notice ("saved screen003.png", or why not) stands in its place for a few
+// seconds.
+void platform_set_status(const char *text);
+// The keys of the screen shown, for the help that F1 opens over the screen:
+// a heading line, then one line per key, the key and what it does parted by
+// a tab. The text is copied. F1 itself never reaches the program, nor does
+// the key that closes the help.
+void platform_set_help(const char *text);
+// The glyphs the help is written in: count glyphs of 16 rows, bit 0 the
+// leftmost pixel. The table must stay in place.
+void platform_set_font(const uint8_t *glyphs, int count);
+// Called a few times a second from inside the drawing calls and key waits,
+// while the program is busy or waiting (nullptr: none).
+typedef void (*Ticker)(void);
+void platform_set_ticker(Ticker tick);
+// A clock in milliseconds from an arbitrary start.
+uint32_t platform_milliseconds(void);
+
+// ---- Mouse ------------------------------------------------------------------------------------
+
+enum { INPUT_MOUSE = 256 };
+enum MouseKind { MOUSE_CLICK, MOUSE_DOUBLE_CLICK, MOUSE_WHEEL };
+// Where on the 640 x 480 screen the left button was pressed (twice for a
+// double click; the first press came as a click), or the wheel turned
+// (wheel > 0 away from the user, one per notch).
+struct MouseEvent {
+    MouseKind kind;
+    int x, y;
+    int wheel;
+};
+// As read_key, but while it waits the mouse on the screen counts as well:
+// INPUT_MOUSE then stands for the event that last_mouse_event() gives. Keys
+// typed ahead come first. Mouse events arrive only while a read_input waits,
+// so no click made elsewhere is answered later.
+int read_input(void);
+MouseEvent last_mouse_event(void);
+
 // ---- Print Screen request -------------------------------------------------------
 
 // A handler runs synchronously inside whatever drawing call or key wait the
@@ -88,6 +129,9 @@ bool file_commit(PlatformFile *file);
 void file_discard(PlatformFile *file);
 
 bool file_delete(const char *name);
+
+// The current folder's path, cut to fit the buffer; empty when unknown.
+void current_folder(char *path, int size);
 
 // An indexed picture as an 8-bit RGB PNG; palette holds 256 entries of 6-bit
 // red, green, blue. path is used as given (command-line tools, screenshots).

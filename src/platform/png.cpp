@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -60,18 +61,31 @@ bool write_png_indexed(const char *path, int width, int height, const uint8_t *p
 
 // The name is taken with O_EXCL before anything is written, so that two
 // screenshots never share a name and no existing file is replaced.
-bool save_screenshot(const uint8_t *framebuffer, const uint8_t *registers) {
+bool save_screenshot(const uint8_t *framebuffer, const uint8_t *registers,
+                     char *notice, int notice_size) {
     for (int n = 1; n <= 999; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "screen%03d.png", n);
         int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0)
+        if (fd < 0) {
+            std::snprintf(notice, notice_size, "screenshot not saved: %s: %s", name,
+                          std::strerror(errno));
             return false;
+        }
         close(fd);
-        return write_png_indexed(name, SCREEN_WIDTH, SCREEN_HEIGHT, framebuffer,
-                                 SCREEN_WIDTH, registers);
+        errno = 0;
+        if (write_png_indexed(name, SCREEN_WIDTH, SCREEN_HEIGHT, framebuffer, SCREEN_WIDTH,
+                              registers)) {
+            std::snprintf(notice, notice_size, "saved %s", name);
+            return true;
+        }
+        std::snprintf(notice, notice_size, "screenshot not saved: writing %s failed%s%s", name,
+                      errno != 0 ? ": " : "", errno != 0 ? std::strerror(errno) : "");
+        return false;
     }
+    std::snprintf(notice, notice_size,
+                  "screenshot not saved: screen001.png ... screen999.png all exist");
     return false;
 }

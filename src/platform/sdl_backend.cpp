@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/help_overlay.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/scale.h"
 #include "platform/sdl_keys.h"
 
 namespace {
@@ -24,6 +26,12 @@ enum {
     FRAME_MS = 16,                 // events pumped, and at most one present, a frame
     PRESENT_SHARE = 20,            // while drawing, presenting takes at most 1/20 of the time
     REGISTER_WRITE_NS = 1000000,   // a register write takes about 1 ms
+    TITLE_MS = 250,                // the title changes at most four times a second
+    TICK_MS = 250,                 // the program's ticker runs as often
+    POINTER_IDLE_MS = 3000,        // the pointer hides after this long without moving
+    MOUSE_QUEUE = 8,
+    STATUS_SIZE = 512,
+    HELP_SIZE = 4096,
 };
 
 uint8_t framebuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -33,6 +41,8 @@ uint32_t register_colours[256];  // the registers as 8-bit ARGB, for presenting
 SDL_Window *window;
 SDL_Renderer *renderer;
 SDL_Texture *texture;
+SDL_Texture *upscaled;  // the crisp whole-number copy that is reduced smoothly
+int upscaled_factor;
 char screen_error[256] = "no screen";
 bool video_started;
 
@@ -53,13 +63,82 @@ bool handler_running;
 
 struct timespec next_register_time;
 
+// The title: the program's status, or a screenshot's notice for a while.
+char status_text[STATUS_SIZE] = "";
+char notice_text[STATUS_SIZE] = "";
+Uint32 notice_until_ms;
+char shown_title[STATUS_SIZE + 8] = "ORX";
+Uint32 title_set_ms;
+
+// The help over the screen.
+char help_text[HELP_SIZE] = "ORX";
+HelpFont help_font;
+bool help_open;
+bool swallow_text;  // the text event of the key that closed the help
+
+Ticker ticker;
+Uint32 ticked_ms;
+bool ticking;
+
+// Mouse events wait here only while read_input waits.
+bool taking_mouse;
+MouseEvent mouse_queue[MOUSE_QUEUE];
+int mouse_head, mouse_count;
+MouseEvent last_mouse;
+Uint32 pointer_moved_ms;
+bool pointer_shown = true;
+
 // ---- presenting ----------------------------------------------------------------------
+
+void redraw_window(void) { presented_at_draw = ~0UL; }
 
 void update_register_colour(int reg) {
     const uint8_t *rgb = &registers[3 * reg];
     register_colours[reg] = 0xFF000000u | (uint32_t(widen_colour(rgb[0])) << 16) |
                             (uint32_t(widen_colour(rgb[1])) << 8) | widen_colour(rgb[2]);
     colours_changed = true;
+}
+
+ScreenPlace current_place(void) {
+    int width = SCREEN_WIDTH, height = SCREEN_HEIGHT;
+    if (renderer != nullptr)
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+    return place_screen(width, height);
+}
+
+// The whole-number copy exists in the size the place needs; false when it
+// cannot be had (the screen is then reduced straight from 1x).
+bool prepare_upscaled(int factor) {
+    if (upscaled != nullptr && upscaled_factor == factor)
+        return true;
+    if (upscaled != nullptr)
+        SDL_DestroyTexture(upscaled);
+    upscaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+    upscaled_factor = factor;
+    if (upscaled == nullptr)
+        return false;
+    SDL_SetTextureScaleMode(upscaled, SDL_ScaleModeLinear);
+    return true;
+}
+
+// A whole scale is drawn straight; any other size is first scaled up by a
+// whole number (nearest) and then reduced (linear) to the place.
+void copy_to_window(void) {
+    ScreenPlace place = current_place();
+    SDL_Rect to{place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (place.whole || !prepare_upscaled(place.upscale) ||
+        SDL_SetRenderTarget(renderer, upscaled) != 0) {
+        SDL_RenderCopy(renderer, texture, nullptr, &to);
+        return;
+    }
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, upscaled, nullptr, &to);
 }
 
 void present(void) {
@@ -75,11 +154,12 @@ void present(void) {
             for (int x = 0; x < SCREEN_WIDTH; ++x)
                 row[x] = register_colours[source[x]];
         }
+        if (help_open)
+            draw_help_overlay(static_cast<uint32_t *>(pixels), pitch / 4, register_colours,
+                              help_text, help_font);
         SDL_UnlockTexture(texture);
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    copy_to_window();
     SDL_RenderPresent(renderer);
     presented_at_draw = draw_calls;
     colours_changed = false;
@@ -96,12 +176,113 @@ void present_if_changed(void) {
 void toggle_fullscreen(void) {
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    presented_at_draw = ~0UL;
+    redraw_window();
+}
+
+// ---- the window around the screen: title, ticker, pointer, mouse ----------------------------
+
+// The title follows the status at most every TITLE_MS; a notice stands in
+// for the status until it expires.
+void refresh_title(void) {
+    Uint32 now = SDL_GetTicks();
+    if (now - title_set_ms < TITLE_MS)
+        return;
+    bool notice = notice_text[0] != 0 && static_cast<Sint32>(notice_until_ms - now) > 0;
+    const char *text = notice ? notice_text : status_text;
+    char title[sizeof shown_title];
+    std::snprintf(title, sizeof title, text[0] != 0 ? "ORX - %s" : "ORX", text);
+    if (std::strcmp(title, shown_title) == 0)
+        return;
+    std::memcpy(shown_title, title, sizeof title);
+    SDL_SetWindowTitle(window, shown_title);
+    title_set_ms = now;
+}
+
+void run_ticker(void) {
+    Uint32 now = SDL_GetTicks();
+    if (ticker == nullptr || ticking || now - ticked_ms < TICK_MS)
+        return;
+    ticked_ms = now;
+    ticking = true;
+    ticker();
+    ticking = false;
+}
+
+void show_pointer(void) {
+    pointer_moved_ms = SDL_GetTicks();
+    if (!pointer_shown)
+        SDL_ShowCursor(SDL_ENABLE);
+    pointer_shown = true;
+}
+
+void hide_idle_pointer(void) {
+    if (pointer_shown && SDL_GetTicks() - pointer_moved_ms >= POINTER_IDLE_MS) {
+        SDL_ShowCursor(SDL_DISABLE);
+        pointer_shown = false;
+    }
+}
+
+// A window position (in the window's own units, which high-DPI drawables
+// multiply) as a screen pixel, through the same place the drawing uses.
+bool window_to_screen(int wx, int wy, int *x, int *y) {
+    int window_w, window_h, out_w, out_h;
+    SDL_GetWindowSize(window, &window_w, &window_h);
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0 || window_w <= 0 || window_h <= 0)
+        return false;
+    double px = (wx + 0.5) * out_w / window_w, py = (wy + 0.5) * out_h / window_h;
+    return screen_point_at(place_screen(out_w, out_h), px, py, x, y);
+}
+
+void queue_mouse(MouseKind kind, int wx, int wy, int wheel) {
+    int x, y;
+    if (!taking_mouse || mouse_count == MOUSE_QUEUE || !window_to_screen(wx, wy, &x, &y))
+        return;
+    mouse_queue[(mouse_head + mouse_count) % MOUSE_QUEUE] = MouseEvent{kind, x, y, wheel};
+    ++mouse_count;
+}
+
+MouseEvent pop_mouse(void) {
+    MouseEvent event = mouse_queue[mouse_head];
+    mouse_head = (mouse_head + 1) % MOUSE_QUEUE;
+    --mouse_count;
+    return event;
 }
 
 // ---- events ------------------------------------------------------------------------------
 
+bool is_modifier(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The help is the window's: the key or click that closes it goes no further.
+void close_help(void) {
+    help_open = false;
+    redraw_window();
+}
+
 void handle_key_down(const SDL_KeyboardEvent &event) {
+    swallow_text = false;
+    if (help_open) {
+        if (is_modifier(event.keysym.sym))
+            return;
+        close_help();
+        swallow_text = map_key_down(event.keysym.sym, event.keysym.mod).action == KEY_IGNORED;
+        return;
+    }
+    if (event.keysym.sym == SDLK_F1) {
+        if (!event.repeat) {
+            help_open = true;
+            redraw_window();
+        }
+        return;
+    }
     KeyMapping key = map_key_down(event.keysym.sym, event.keysym.mod);
     // Holding the window's own keys or Print Screen does not repeat them.
     if (key.action == KEY_FULLSCREEN) {
@@ -123,13 +304,37 @@ void handle_event(const SDL_Event &event) {
         handle_key_down(event.key);
         break;
     case SDL_TEXTINPUT: {
+        if (swallow_text || help_open) {
+            swallow_text = false;
+            break;
+        }
         int code = map_text_input(event.text.text);
         if (code >= 0)
             key_buffer_push(&keys, {KEY_PLAIN, code});
         break;
     }
+    case SDL_MOUSEMOTION:
+        show_pointer();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        show_pointer();
+        if (help_open)
+            close_help();
+        else if (event.button.button == SDL_BUTTON_LEFT)
+            queue_mouse(event.button.clicks >= 2 ? MOUSE_DOUBLE_CLICK : MOUSE_CLICK,
+                        event.button.x, event.button.y, 0);
+        break;
+    case SDL_MOUSEWHEEL: {
+        show_pointer();
+        int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        int x, y;
+        SDL_GetMouseState(&x, &y);
+        if (notches != 0 && !help_open)
+            queue_mouse(MOUSE_WHEEL, x, y, notches);
+        break;
+    }
     case SDL_WINDOWEVENT:
-        presented_at_draw = ~0UL;  // exposed, resized, restored: draw again
+        redraw_window();  // exposed, resized, restored: draw again
         break;
     default:
         break;
@@ -152,6 +357,9 @@ void pump_events(void) {
     while (SDL_PollEvent(&event))
         handle_event(event);
     run_print_screen_request();
+    run_ticker();
+    refresh_title();
+    hide_idle_pointer();
 }
 
 // From inside the program's work: events once a frame, and a present as
@@ -193,18 +401,25 @@ bool create_window(Uint32 renderer_flags) {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr)
         return false;
-    renderer = SDL_CreateRenderer(window, -1, renderer_flags);
+    SDL_SetWindowMinimumSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
+    renderer = SDL_CreateRenderer(window, -1, renderer_flags | SDL_RENDERER_TARGETTEXTURE);
     if (renderer == nullptr)
-        return false;
-    if (SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT) != 0 ||
-        SDL_RenderSetIntegerScale(renderer, SDL_TRUE) != 0)
+        renderer = SDL_CreateRenderer(window, -1, renderer_flags);
+    if (renderer == nullptr)
         return false;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 SCREEN_WIDTH, SCREEN_HEIGHT);
-    return texture != nullptr;
+    if (texture == nullptr)
+        return false;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetWindowTitle(window, shown_title);
+    return true;
 }
 
 void destroy_window(void) {
+    if (upscaled)
+        SDL_DestroyTexture(upscaled);
+    upscaled = nullptr;
     if (texture)
         SDL_DestroyTexture(texture);
     if (renderer)
@@ -335,21 +550,36 @@ void set_colour_registers(const uint8_t *rgb, int first, int count) {
 
 // ---- keyboard ---------------------------------------------------------------------------------
 
-int read_key(void) {
-    while (key_buffer_empty(&keys)) {
+// Waits for a key, or with `mouse` also for a mouse event (INPUT_MOUSE).
+static int wait_for_input(bool mouse) {
+    // Clicks wait only from one read_input to the next: a screen that reads
+    // keys alone answers none of them, now or later.
+    if (!mouse)
+        mouse_count = 0;
+    taking_mouse = mouse;
+    while (key_buffer_empty(&keys) && mouse_count == 0) {
         if (window == nullptr) {
             // No window to type into: the terminal stands in, as after an
             // early failure.
+            taking_mouse = false;
             platform_wait_console_key();
             return KEY_ESC;
         }
         pump_events();
         present_if_changed();
-        if (key_buffer_empty(&keys))
+        if (key_buffer_empty(&keys) && mouse_count == 0)
             SDL_WaitEventTimeout(nullptr, FRAME_MS);
     }
-    return key_buffer_pop(&keys);
+    taking_mouse = false;
+    if (!key_buffer_empty(&keys))
+        return key_buffer_pop(&keys);
+    last_mouse = pop_mouse();
+    return INPUT_MOUSE;
 }
+
+int read_key(void) { return wait_for_input(false); }
+int read_input(void) { return wait_for_input(true); }
+MouseEvent last_mouse_event(void) { return last_mouse; }
 
 bool key_waiting(void) {
     pump_events();
@@ -362,9 +592,27 @@ PrintScreenHandler get_print_screen_handler(void) { return print_screen_handler;
 void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler = handler; }
 
 void platform_screenshot(void) {
-    if (!save_screenshot(framebuffer, registers))
-        std::fprintf(stderr, "orx: the screenshot could not be saved\n");
+    if (!save_screenshot(framebuffer, registers, notice_text, sizeof notice_text))
+        std::fprintf(stderr, "orx: %s\n", notice_text);
+    notice_until_ms = SDL_GetTicks() + SCREENSHOT_NOTICE_MS;
+    title_set_ms = 0;  // the notice shows at once
 }
+
+// ---- the window around the screen --------------------------------------------------------------
+
+void platform_set_status(const char *text) {
+    std::snprintf(status_text, sizeof status_text, "%s", text);
+}
+
+void platform_set_help(const char *text) {
+    std::snprintf(help_text, sizeof help_text, "%s", text);
+    if (help_open)
+        redraw_window();
+}
+
+void platform_set_font(const uint8_t *glyphs, int count) { help_font = HelpFont{glyphs, count}; }
+void platform_set_ticker(Ticker tick) { ticker = tick; }
+uint32_t platform_milliseconds(void) { return SDL_GetTicks(); }
 
 // ---- memory and the end -----------------------------------------------------------------------
 

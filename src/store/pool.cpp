@@ -13,6 +13,7 @@ int16_t *RecordPool[POOL_BLOCKS];
 PoolPosition pool_write_position;
 PoolPosition pool_read_position;
 PoolPosition last_marker;
+int16_t pool_cells;
 
 namespace {
 
@@ -45,11 +46,13 @@ int16_t word_at(PoolPosition at) {
 
 void index_cell(int16_t x, int16_t y, PoolPosition marker) {
     CellIndex[x / CELL_SIDE][y / CELL_SIDE] = marker;
+    ++pool_cells;
 }
 
 }  // namespace
 
 void pool_reset(void) {
+    pool_cells = 0;
     pool_write_position = {0, 0};
     pool_put(RECORD_START);
 }

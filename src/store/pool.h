@@ -28,6 +28,8 @@ enum : int16_t {
 extern PoolPosition pool_write_position;
 extern PoolPosition pool_read_position;
 extern PoolPosition last_marker;
+// Cells recorded since the last pool_reset: the progress of a computation.
+extern int16_t pool_cells;
 
 void pool_reset(void);
 void pool_put(int16_t word);

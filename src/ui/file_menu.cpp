@@ -13,8 +13,11 @@
 #include "display/text.h"
 #include "state/state.h"
 #include "store/picture_file.h"
+#include "ui/key_help.h"
 #include "ui/menu.h"
+#include "ui/mouse.h"
 #include "ui/overview.h"
+#include "ui/status.h"
 #include "ui/work_mode.h"
 
 static char file_slots[FILE_SLOTS][PLATFORM_NAME_MAX];
@@ -109,6 +112,38 @@ bool file_move(int key, int16_t *index) {
     *index = next;
     select_file(next);
     return true;
+}
+
+// The listed picture whose highlight bar holds the screen pixel; -1 none.
+int16_t entry_at(int x, int y) {
+    int column = (x - GRID_X + 2) / COLUMN_PITCH, row = (y - GRID_Y + 4) / ROW_PITCH;
+    if (x < GRID_X - 2 || y < GRID_Y - 4 || row >= GRID_ROWS)
+        return -1;
+    int16_t k = static_cast<int16_t>(column * GRID_ROWS + row), entry_x, entry_y;
+    entry_position(k, &entry_x, &entry_y);
+    if (k >= file_count || x > entry_x + 80)
+        return -1;
+    return k;
+}
+
+// A click on a picture highlights it as the arrows would, a double click
+// loads it; the menu items answer as in every menu.
+int file_mouse(int16_t *index, int16_t *item, int16_t last_item) {
+    MouseEvent event = last_mouse_event();
+    int16_t items = static_cast<int16_t>(last_item + 1);
+    // The fifth column's bars reach under the menu: the menu comes first.
+    if (menu_item_at(event.x, event.y, items) >= 0)
+        return mouse_on_menu(event, file_items, items, &file_menu_mark, item);
+    int16_t k = files_present == 1 && event.kind != MOUSE_WHEEL ? entry_at(event.x, event.y) : -1;
+    if (k < 0)
+        return -1;
+    *index = k;
+    select_file(k);
+    if (event.kind != MOUSE_DOUBLE_CLICK)
+        return -1;
+    *item = ITEM_LOAD;
+    mark_file_menu_item(ITEM_LOAD);
+    return KEY_ENTER;
 }
 
 // Enter on an item: true when a new pass has to begin.
@@ -215,7 +250,11 @@ void file_menu_pass(void) {
     int16_t last_item = overview_listed() ? ITEM_DELETE : ITEM_NEW;
     draw_file_menu_screen(last_item);
     for (;;) {
-        int key = read_key();
+        status_file_menu(file_count);
+        use_help(HELP_FILE_MENU);
+        int key = read_input();
+        if (key == INPUT_MOUSE)
+            key = file_mouse(&index, &item, last_item);
         if (files_present == 1 && file_move(key, &index))
             continue;
         if (step_menu_item(key, file_items, static_cast<int16_t>(last_item + 1), &file_menu_mark, &item))

@@ -7,7 +7,10 @@
 #include "display/screen.h"
 #include "platform/platform.h"
 #include "state/state.h"
+#include "ui/key_help.h"
 #include "ui/menu.h"
+#include "ui/mouse.h"
+#include "ui/status.h"
 
 int16_t interrupt_menu_mark;
 
@@ -44,7 +47,10 @@ void run_menu(void) {
     draw_menu(interrupt_items, INTERRUPT_ITEMS);
     mark_menu_item(interrupt_items, &interrupt_menu_mark, item);
     for (;;) {
-        int key = read_key();
+        int key = read_input();
+        if (key == INPUT_MOUSE)
+            key = mouse_on_menu(last_mouse_event(), interrupt_items, INTERRUPT_ITEMS,
+                                &interrupt_menu_mark, &item);
         if (step_menu_item(key, interrupt_items, INTERRUPT_ITEMS, &interrupt_menu_mark, &item))
             continue;
         switch (key) {
@@ -63,9 +69,14 @@ void run_menu(void) {
 
 }  // namespace
 
+// While the menu is open the progress stands still in the status line.
 void interrupt_menu(void) {
     PrintScreenHandler bound = get_print_screen_handler();
     set_print_screen_handler(ignore_request);
+    Ticker progress = pause_progress();
+    use_help(HELP_INTERRUPT_MENU);
     run_menu();
+    use_help(HELP_COMPUTING);
+    platform_set_ticker(progress);
     set_print_screen_handler(bound);
 }

@@ -40,6 +40,17 @@ void mark_menu_item(const char *const *items, int16_t *remembered, int16_t item)
     *remembered = item;
 }
 
+int16_t menu_item_at(int x, int y, int16_t count) {
+    if (x < BAR_X1 || x > BAR_X2)
+        return -1;
+    for (int16_t k = 0; k < count; ++k) {
+        int item_y = ITEM_Y + ITEM_PITCH * k;
+        if (y >= item_y - BAR_ABOVE && y <= item_y + BAR_BELOW)
+            return k;
+    }
+    return -1;
+}
+
 void show_note(const char *text, uint8_t colour) {
     draw_text(NOTE_X, NOTE_Y, text, colour);
 }

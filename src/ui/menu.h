@@ -18,6 +18,9 @@ void mark_menu_item(const char *const *items, int16_t *remembered, int16_t item)
 // PgUp and PgDn over a menu of count items, wrapping around: moves *item
 // and its highlight. False (nothing done) for any other key.
 bool step_menu_item(int key, const char *const *items, int16_t count, int16_t *mark, int16_t *item);
+// The item of a menu of count items whose bar holds the screen pixel
+// (x, y); -1 for none.
+int16_t menu_item_at(int x, int y, int16_t count);
 // Messages at the note line's message spot (display/layout.h).
 void show_note(const char *text, uint8_t colour);
 void erase_note(const char *text);

@@ -12,6 +12,8 @@
 #include "platform/platform.h"
 #include "state/state.h"
 #include "store/picture_file.h"
+#include "ui/key_help.h"
+#include "ui/status.h"
 #include "ui/work_mode.h"
 
 void new_overview_picture(void) {
@@ -20,7 +22,8 @@ void new_overview_picture(void) {
     // Print Screen keeps its ordinary meaning: nothing can stop this computation.
     set_print_screen_handler(saved_print_screen_vector);
     show_picture_info(current_name);
-    compute_picture();
+    use_help(HELP_COMPUTING);
+    compute_with_progress(false);
     save_picture("all.orx");
     work_mode();
 }

@@ -16,7 +16,10 @@
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
 #include "ui/cycle.h"
+#include "ui/key_help.h"
 #include "ui/menu.h"
+#include "ui/mouse.h"
+#include "ui/status.h"
 #include "ui/zoom.h"
 
 const char work_prompt[] = "<INSERT> to toggle cursor jump mode";
@@ -136,6 +139,7 @@ WorkModeResult set_top_left_corner(int16_t item, int16_t *x, int16_t *y) {
 
 void color_cycle(void) {
     erase_note(work_prompt);
+    use_help(HELP_COLOUR_CYCLING);
     cycle_colours();
     show_note(work_prompt, colour_text);
 }
@@ -251,6 +255,8 @@ bool trace_origin(int16_t x, int16_t y) {
         if (trace_step(on_screen) == TRACE_NO_PARENT)
             return trace_failed(on_screen, note);
         note = trace_prompt;
+        use_help(HELP_TRACE);
+        status_trace();
         for (;;) {
             int key = read_key();
             if (key == KEY_SPACE) {
@@ -294,6 +300,19 @@ WorkModeResult run_item(int16_t item, int16_t *x, int16_t *y) {
     return WORK_LEFT;
 }
 
+// A click on the picture moves the crosshair there as the arrows would;
+// the menu answers as every menu does. The wheel means nothing here.
+int work_mouse(int16_t *x, int16_t *y, int16_t *item) {
+    MouseEvent event = last_mouse_event();
+    if (event.kind == MOUSE_WHEEL)
+        return -1;
+    if (mouse_picture_point(event, x, y)) {
+        crosshair_move(work_cursor, *x, *y);
+        return -1;
+    }
+    return mouse_on_menu(event, work_items, WORK_ITEMS, &work_menu_mark, item);
+}
+
 }  // namespace
 
 void toggle_jump_mode(void) { jump_mode = jump_mode == 1 ? 0 : 1; }
@@ -304,7 +323,11 @@ WorkModeResult work_mode(void) {
     int16_t x = 200, y = 200, item = ITEM_CORNER;
     enter_work_mode(item);
     for (;;) {
-        int key = read_key();
+        status_work_mode(x, y);
+        use_help(HELP_WORK_MODE);
+        int key = read_input();
+        if (key == INPUT_MOUSE)
+            key = work_mouse(&x, &y, &item);
         if (move_cursor(key, &x, &y)) {
             crosshair_move(work_cursor, x, y);
             continue;

@@ -17,7 +17,10 @@
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
 #include "ui/interrupt_menu.h"
+#include "ui/key_help.h"
 #include "ui/menu.h"
+#include "ui/mouse.h"
+#include "ui/status.h"
 #include "ui/work_mode.h"
 
 namespace {
@@ -51,26 +54,72 @@ int16_t grow(int16_t far_corner, int16_t size) {
     return far_corner + jump_step() > LAST_POINT ? size : static_cast<int16_t>(size + jump_step());
 }
 
+// The corner's coordinate that reaches point 399 first.
+int16_t leading_coordinate(int16_t x0, int16_t y0) { return x0 > y0 ? x0 : y0; }
+
+// One arrow key's step of the square (Up and Left shrink, Down and Right
+// grow); false for any other key.
+bool step_square(int key, int16_t x0, int16_t y0, int16_t *size) {
+    int16_t corner = leading_coordinate(x0, y0);
+    switch (key) {
+    case KEY_UP:
+    case KEY_LEFT:
+        if (*size == 0)
+            return true;
+        *size = shrink(*size);
+        break;
+    case KEY_DOWN:
+    case KEY_RIGHT:
+        if (corner + *size == LAST_POINT)
+            return true;
+        *size = grow(static_cast<int16_t>(corner + *size), *size);
+        break;
+    default:
+        return false;
+    }
+    crosshair_move(zoom_cursor, x0 + *size, y0 + *size);
+    return true;
+}
+
+// The side whose far corner lies nearest to the clicked point: the click
+// projected onto the diagonal, kept inside the picture.
+int16_t size_towards(int16_t x0, int16_t y0, int16_t px, int16_t py) {
+    int16_t corner = leading_coordinate(x0, y0);
+    int along = px - x0 + py - y0;
+    int side = along <= 0 ? 0 : (along + 1) / 2;
+    return static_cast<int16_t>(side > LAST_POINT - corner ? LAST_POINT - corner : side);
+}
+
+// The wheel steps as the arrows do, a notch a step; a click sets the far
+// corner, and a double click then accepts as Enter.
+int sizing_mouse(int16_t x0, int16_t y0, int16_t *size) {
+    MouseEvent event = last_mouse_event();
+    if (event.kind == MOUSE_WHEEL) {
+        int notches = event.wheel < 0 ? -event.wheel : event.wheel;
+        for (int i = 0; i < notches; ++i)
+            step_square(event.wheel > 0 ? KEY_DOWN : KEY_UP, x0, y0, size);
+        return -1;
+    }
+    int16_t px, py;
+    if (!mouse_picture_point(event, &px, &py))
+        return -1;
+    *size = size_towards(x0, y0, px, py);
+    crosshair_move(zoom_cursor, x0 + *size, y0 + *size);
+    return event.kind == MOUSE_DOUBLE_CLICK ? KEY_ENTER : -1;
+}
+
 // The sizing loop: the side of the accepted square, or -1 for Esc.
 int16_t size_square(int16_t x0, int16_t y0) {
     int16_t size = 0;
-    int16_t corner = x0 > y0 ? x0 : y0;  // the coordinate that reaches 399 first
     for (;;) {
-        switch (read_key()) {
-        case KEY_UP:
-        case KEY_LEFT:
-            if (size == 0)
-                break;
-            size = shrink(size);
-            crosshair_move(zoom_cursor, x0 + size, y0 + size);
-            break;
-        case KEY_DOWN:
-        case KEY_RIGHT:
-            if (corner + size == LAST_POINT)
-                break;
-            size = grow(corner + size, size);
-            crosshair_move(zoom_cursor, x0 + size, y0 + size);
-            break;
+        status_zoom_square(size);
+        use_help(HELP_ZOOM_SIZING);
+        int key = read_input();
+        if (key == INPUT_MOUSE)
+            key = sizing_mouse(x0, y0, &size);
+        if (step_square(key, x0, y0, &size))
+            continue;
+        switch (key) {
         case KEY_INSERT:
             toggle_jump_mode();
             break;
@@ -106,6 +155,7 @@ void show_input_line(const char *label) { draw_note_line(label, colour_label); }
 
 // The child's file name into current_name; false when none was typed.
 bool ask_file_name(void) {
+    use_help(HELP_NAME_FIELD);
     show_input_line("FILENAME : ");
     text_field(90, 60, current_name);
     if (current_name[0] == 0)
@@ -119,6 +169,7 @@ bool ask_file_name(void) {
 
 // The depth cannot be cancelled: the prompt repeats until it is in range.
 void ask_depth(void) {
+    use_help(HELP_DEPTH_FIELD);
     do {
         show_input_line("DEPTH (1 .. 32,000) : ");
         picture_header.depth = number_field(180, 60);
@@ -150,7 +201,8 @@ ZoomResult compute_child(void) {
     show_note(interrupt_hint, colour_text);
     clear_menu_area();
     set_print_screen_handler(interrupt_menu);
-    ComputeResult stopped = compute_picture();
+    use_help(HELP_COMPUTING);
+    ComputeResult stopped = compute_with_progress(true);
     set_print_screen_handler(saved_print_screen_vector);
     if (stopped == COMPUTE_STOPPED) {
         erase_note(interrupt_hint);

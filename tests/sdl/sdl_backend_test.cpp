@@ -1,6 +1,7 @@
 // The desktop backend run for real on SDL's window-less video driver: the
 // two ways of opening, what reaches the window, key events as PC codes, the
-// Print Screen request inside a drawing call, register pacing and the end.
+// Print Screen request inside a drawing call, register pacing and the end;
+// the window around the screen: help, title, mouse and scaling.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -254,4 +257,215 @@ TEST(SdlConsoleKey, OneKeyWithoutEnterEndsTheWaitAndTheTerminalIsRestored) {
     EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
     close(terminal);
     close(master);
+}
+
+// ---- the window around the screen ---------------------------------------------------------------
+
+namespace {
+
+SDL_Window *the_window() {
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window *window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
+}
+
+Uint32 window_pixel(int x, int y) {
+    SDL_Rect one = {x, y, 1, 1};
+    Uint32 pixel = 0;
+    EXPECT_EQ(SDL_RenderReadPixels(the_renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+    return pixel & 0xFFFFFF;
+}
+
+// Lets the backend take in its events (a resize, F1) and present what
+// changed, as a key wait does.
+void let_the_window_catch_up() {
+    SDL_Delay(20);
+    key_waiting();
+    push_text("~");
+    EXPECT_EQ(read_key(), '~');
+}
+
+// The window pixel as the drawing calls leave it, where no key may be used
+// up (the help would take it): they present now and then, less often on a
+// busy machine, so the pixel is looked at until it shows the colour or two
+// seconds have passed.
+Uint32 window_pixel_becomes(int x, int y, Uint32 colour) {
+    auto start = std::chrono::steady_clock::now();
+    Uint32 pixel = window_pixel(x, y);
+    while (pixel != colour && milliseconds_since(start) < 2000) {
+        SDL_Delay(20);
+        set_colour_registers(nullptr, 0, 0);
+        pixel = window_pixel(x, y);
+    }
+    return pixel;
+}
+
+void push_mouse_button(int x, int y, int clicks) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.clicks = static_cast<Uint8>(clicks);
+    SDL_PushEvent(&event);
+}
+
+std::vector<uint8_t> framebuffer_now() {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            pixels.push_back(get_pixel(x, y));
+    return pixels;
+}
+
+uint8_t solid_glyphs[256 * 16];
+
+}  // namespace
+
+// F1 is the window's: the help shows over the screen, any key closes it and
+// goes no further, and neither the framebuffer nor the keys notice.
+TEST_F(SdlBackend, HelpOpensOverTheScreenAndTheKeyThatClosesItIsNotPassedOn) {
+    std::memset(solid_glyphs, 0xFF, sizeof solid_glyphs);
+    platform_set_font(solid_glyphs, 255);
+    platform_set_help("Test screen: the heading\nk\twhat k does");
+    set_colour_register(7, 63, 0, 0);
+    set_colour_register(252, 0, 0, 63);
+    platform_bar(0, 0, 639, 479, 7);
+    const std::vector<uint8_t> before = framebuffer_now();
+    EXPECT_EQ(window_pixel_becomes(20, 240, 0xFF0000u), 0xFF0000u);
+
+    push_key(SDLK_F1);
+    EXPECT_FALSE(key_waiting()) << "F1 does not reach the program";
+    EXPECT_EQ(window_pixel_becomes(20, 240, 0x0000FFu), 0x0000FFu)
+        << "the help's background over the screen";
+    EXPECT_EQ(window_pixel(8, 240), 0xFF0000u) << "the screen around it";
+
+    push_key(SDLK_a);  // a printable key: its text event follows
+    push_text("a");
+    EXPECT_FALSE(key_waiting()) << "the closing key goes no further";
+    EXPECT_EQ(window_pixel_becomes(20, 240, 0xFF0000u), 0xFF0000u) << "closed";
+    EXPECT_EQ(framebuffer_now(), before);
+
+    push_key(SDLK_F1);
+    push_key(SDLK_UP);  // an extended key closes it as well
+    push_text("b");
+    EXPECT_EQ(read_key(), 'b') << "keys after the closing one pass as ever";
+    EXPECT_FALSE(key_waiting());
+}
+
+TEST_F(SdlBackend, TitleFollowsTheStatusAFewTimesASecondAndTellsOfAScreenshot) {
+    auto title_becomes = [](const char *title) {
+        auto start = std::chrono::steady_clock::now();
+        while (milliseconds_since(start) < 1000 && SDL_strcmp(SDL_GetWindowTitle(the_window()), title) != 0)
+            key_waiting();
+        return SDL_strcmp(SDL_GetWindowTitle(the_window()), title) == 0;
+    };
+    platform_set_status("first");
+    EXPECT_TRUE(title_becomes("ORX - first"));
+    platform_set_status("second");
+    key_waiting();
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "ORX - first") << "not faster than a few a second";
+    EXPECT_TRUE(title_becomes("ORX - second"));
+
+    char folder[] = "/tmp/orx-sdl-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    platform_screenshot();
+    key_waiting();
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "ORX - saved screen001.png") << "at once";
+    platform_set_status("third");
+    key_waiting();
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "ORX - saved screen001.png") << "for a while";
+    std::remove("screen001.png");
+    ASSERT_EQ(chdir(here), 0);
+    rmdir(folder);
+}
+
+// Clicks come only to a read_input, at the screen pixel under them through
+// the window's scaling; a read_key passes over them.
+TEST_F(SdlBackend, MouseReachesReadInputAtTheScreenPixelUnderIt) {
+    int min_w = 0, min_h = 0;
+    SDL_GetWindowMinimumSize(the_window(), &min_w, &min_h);
+    EXPECT_EQ(min_w, 640);
+    EXPECT_EQ(min_h, 480);
+
+    push_mouse_button(101, 178, 1);
+    push_mouse_button(101, 178, 2);
+    EXPECT_EQ(read_input(), INPUT_MOUSE);
+    MouseEvent click = last_mouse_event();
+    EXPECT_EQ(click.kind, MOUSE_CLICK);
+    EXPECT_EQ(click.x, 101);
+    EXPECT_EQ(click.y, 178);
+    EXPECT_EQ(read_input(), INPUT_MOUSE);
+    EXPECT_EQ(last_mouse_event().kind, MOUSE_DOUBLE_CLICK);
+
+    push_mouse_button(5, 5, 1);
+    push_text("q");
+    EXPECT_EQ(read_key(), 'q');
+    push_text("r");
+    EXPECT_EQ(read_input(), 'r') << "the click made during a key read is not answered later";
+
+    SDL_SetWindowSize(the_window(), 1600, 900);
+    let_the_window_catch_up();
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(the_renderer(), &out_w, &out_h);
+    ASSERT_EQ(out_w, 1600);
+    ASSERT_EQ(out_h, 900);
+    push_mouse_button(200 + 190, 335, 1);  // 1.875 window pixels to a screen pixel
+    push_mouse_button(150, 335, 1);        // on the black bar: nothing
+    EXPECT_EQ(read_input(), INPUT_MOUSE);
+    EXPECT_EQ(last_mouse_event().x, 101);
+    EXPECT_EQ(last_mouse_event().y, 178);
+    push_text("s");
+    EXPECT_EQ(read_input(), 's');
+    SDL_SetWindowSize(the_window(), 640, 480);
+}
+
+// Any other window size: the screen as large as its shape allows, centred,
+// and the edge between two screen pixels stays an edge.
+TEST_F(SdlBackend, TheScreenFillsTheWindowSharplyWithBlackOnlyBesideIt) {
+    set_colour_register(1, 63, 0, 0);
+    set_colour_register(2, 0, 63, 0);
+    platform_bar(0, 0, 319, 479, 1);
+    platform_bar(320, 0, 639, 479, 2);
+    struct Case {
+        int width, height;
+        int left_edge, middle;  // window columns: first of the screen, first of colour 2
+    } cases[] = {{800, 600, 0, 400}, {1600, 900, 200, 800}, {1280, 960, 0, 640}};
+    for (const Case &c : cases) {
+        SDL_SetWindowSize(the_window(), c.width, c.height);
+        let_the_window_catch_up();
+        int y = c.height / 2;
+        if (c.left_edge > 0) {
+            EXPECT_EQ(window_pixel(c.left_edge - 1, y), 0u) << c.width;
+        }
+        EXPECT_EQ(window_pixel(c.left_edge, y), 0xFF0000u) << c.width;
+        EXPECT_EQ(window_pixel(c.middle - 1, y), 0xFF0000u) << c.width;
+        EXPECT_EQ(window_pixel(c.middle, y), 0x00FF00u) << c.width;
+        EXPECT_EQ(window_pixel(c.width - 1 - c.left_edge, y), 0x00FF00u) << c.width;
+    }
+    SDL_SetWindowSize(the_window(), 640, 480);
+}
+
+// The pointer goes after a few seconds without moving and comes back with
+// the next movement.
+TEST_F(SdlBackend, PointerHidesWhenIdleAndShowsOnMovement) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&motion);
+    key_waiting();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    auto start = std::chrono::steady_clock::now();
+    while (milliseconds_since(start) < 2500)
+        key_waiting();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "not yet";
+    while (milliseconds_since(start) < 3300)
+        key_waiting();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_PushEvent(&motion);
+    key_waiting();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }

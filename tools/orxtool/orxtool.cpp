@@ -22,6 +22,7 @@
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "store/records.h"
+#include "ui/key_help.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ const char program_usage[] =
     "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME   compute a child picture of PARENT\n"
     "  info FILE.orx                           describe a picture file\n"
     "  png FILE.orx [OUT.png] [--palette N]    export a picture as a PNG\n"
+    "  keys                                    the key tables of every screen (Markdown)\n"
     "\n"
     "'orxtool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 usage error.\n";
 
@@ -436,6 +438,21 @@ int run_png(int argc, char **argv) {
     return EXIT_DONE;
 }
 
+// ---- keys -------------------------------------------------------------------------------------
+
+const char keys_usage[] =
+    "usage: orxtool keys\n"
+    "\n"
+    "Prints the keys of every screen as Markdown tables: the same table that F1\n"
+    "shows in the explorer, and the README's Keys section.\n";
+
+int run_keys(int argc, char **) {
+    if (argc != 0)
+        return usage_error(keys_usage, "keys takes no arguments", "");
+    std::fputs(keys_markdown().c_str(), stdout);
+    return EXIT_DONE;
+}
+
 // ---- commands ----------------------------------------------------------------------------
 
 struct Command {
@@ -449,6 +466,7 @@ const Command commands[] = {
     {"zoom", run_zoom, zoom_usage},
     {"info", run_info, info_usage},
     {"png", run_png, png_usage},
+    {"keys", run_keys, keys_usage},
 };
 
 }  // namespace
