@@ -105,6 +105,7 @@ void pool_state_reset(void) {
     pool_write_position = {0, 0};
     pool_read_position = {0, 0};
     last_marker = {0, 0};
+    pool_cells = 0;
     clear_cell_index();
 }
 

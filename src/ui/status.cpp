@@ -114,6 +114,12 @@ void status_trace(void) {
     platform_set_status(text.c_str());
 }
 
+void status_reset(void) {
+    computation_start_ms = 0;
+    computation_interruptible = false;
+    computing = false;
+}
+
 Ticker pause_progress(void) {
     if (!computing)
         return nullptr;

@@ -24,6 +24,9 @@ void status_trace(void);
 // (nullptr outside a computation).
 Ticker pause_progress(void);
 
+// Back to the state of a fresh program: no computation under way.
+void status_reset(void);
+
 // compute_picture with the progress in the status line: the cells finished
 // of 1,600 and the time elapsed, and with `interruptible` how to interrupt.
 ComputeResult compute_with_progress(bool interruptible);

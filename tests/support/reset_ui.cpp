@@ -1,10 +1,12 @@
 // The user-interaction modules' own state as a fresh process has it: the
-// cursors, the file list and the item each menu remembers as highlighted.
+// cursors, the file list, the item each menu remembers as highlighted and
+// the status line's computation.
 #include "support/harness.h"
 
 #include "ui/crosshair.h"
 #include "ui/file_menu.h"
 #include "ui/interrupt_menu.h"
+#include "ui/status.h"
 #include "ui/work_mode.h"
 
 void reset_ui_state(void) {
@@ -12,4 +14,5 @@ void reset_ui_state(void) {
     file_menu_reset();
     work_mode_reset();
     interrupt_menu_reset();
+    status_reset();
 }
