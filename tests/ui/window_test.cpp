@@ -4,11 +4,11 @@
 // second way into the screens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -72,17 +72,23 @@ TEST_F(WindowTest, WorkModeTellsThePictureThePaletteAndThePointToTheLastBit) {
     press(KEY_ENTER);  // CHANGE PALLETTE
     int16_t result;
     EXPECT_EQ(run_work_mode(&result), HEADLESS_KEYS_EXHAUSTED);
-    std::smatch m;
     const std::string status = headless_status();
-    ASSERT_TRUE(std::regex_match(status, m, std::regex(
-        R"(ALL \(the overview\) \| depth 150 \| palette 2 \| (\S+) ([+-]) (\S+)i \| spacing (\S+))")))
+    const std::string prefix = "ALL (the overview) | depth 150 | palette 2 | ";
+    ASSERT_EQ(status.rfind(prefix, 0), 0u) << status;
+    // "RE SIGN IMi | spacing STEP"
+    std::istringstream point(status.substr(prefix.size()));
+    std::string re_text, sign, im_text, bar, spacing, step_text;
+    point >> re_text >> sign >> im_text >> bar >> spacing >> step_text;
+    ASSERT_TRUE(point.eof() && (sign == "+" || sign == "-") && im_text.back() == 'i' && bar == "|" &&
+                spacing == "spacing")
         << status;
+    im_text.pop_back();
     long double re = picture_header.left + 197.0L * picture_header.step;
     long double im = picture_header.top - 207.0L * picture_header.step;
-    EXPECT_EQ(std::strtold(m[1].str().c_str(), nullptr), re);
-    EXPECT_EQ((m[2] == "-" ? -1 : 1) * std::strtold(m[3].str().c_str(), nullptr), im);
-    EXPECT_EQ(std::strtold(m[4].str().c_str(), nullptr), picture_header.step);
-    EXPECT_EQ(m[4], "0.00625") << "shortest, not every digit of the 80-bit value";
+    EXPECT_EQ(std::strtold(re_text.c_str(), nullptr), re);
+    EXPECT_EQ((sign == "-" ? -1 : 1) * std::strtold(im_text.c_str(), nullptr), im);
+    EXPECT_EQ(std::strtold(step_text.c_str(), nullptr), picture_header.step);
+    EXPECT_EQ(step_text, "0.00625") << "shortest, not every digit of the 80-bit value";
 }
 
 TEST_F(WindowTest, WorkModeOnAChildNamesItsParent) {
@@ -136,18 +142,20 @@ TEST_F(WindowTest, ComputationTellsCellsAndElapsedTime) {
         set_print_screen_handler(jump_the_clock);
         headless_print_screen_after(HEADLESS_TICK_WRITES * 3 + 7);
         EXPECT_EQ(compute_with_progress(interruptible), 0);
-        std::regex progress(std::string(R"(computing ALL: (\d+) of 1,600 cells, (\d+:\d\d) elapsed)") +
-                            (interruptible ? R"( \| Print Screen to interrupt)" : ""));
+        const std::string tail = interruptible ? " | Print Screen to interrupt" : "";
         int shown = 0, last_cells = -1;
         bool after_jump = false;
         for (const std::string &status : headless_statuses()) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(status, m, progress)) << status;
-            int cells = std::stoi(m[1]);
+            int cells = -1, end = 0;
+            char elapsed[8] = "";
+            ASSERT_EQ(std::sscanf(status.c_str(), "computing ALL: %d of 1,600 cells, %7s elapsed%n",
+                                  &cells, elapsed, &end), 2)
+                << status;
+            EXPECT_EQ(status.substr(static_cast<size_t>(end)), tail) << status;
             EXPECT_GE(cells, last_cells) << "the count never goes back";
             EXPECT_LE(cells, 1600);
             last_cells = cells;
-            after_jump = after_jump || m[2] == "1:05";
+            after_jump = after_jump || std::string(elapsed) == "1:05";
             ++shown;
         }
         EXPECT_GE(shown, 3) << "the progress is shown while the picture grows";
@@ -162,9 +170,14 @@ TEST_F(WindowTest, InterruptMenuShowsTheComputationWaiting) {
     headless_print_screen_after(150000);  // the sizing draws about 50,000 of them
     int16_t result;
     EXPECT_EQ(run_zoom_dialogue(100, 40, &result), HEADLESS_KEYS_EXHAUSTED);
-    EXPECT_TRUE(std::regex_match(headless_status(),
-                                 std::regex(R"(computing DEEP waits: \d+ of 1,600 cells, 0:00 elapsed)")))
-        << headless_status();
+    int cells = -1, end = 0;
+    const std::string status = headless_status();
+    EXPECT_EQ(std::sscanf(status.c_str(), "computing DEEP waits: %d of 1,600 cells, 0:00 elapsed%n",
+                          &cells, &end), 1)
+        << status;
+    EXPECT_EQ(static_cast<size_t>(end), status.size()) << status;
+    EXPECT_GT(cells, 0);
+    EXPECT_LT(cells, 1600);
     EXPECT_EQ(headless_help().rfind("Interrupt menu:", 0), 0u);
 }
 
