@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/title.h"
+#include "frame/screenshot_text.h"
 #include "state/state.h"
 #include "store/pool.h"
 #include "ui/crosshair.h"
@@ -23,6 +24,7 @@ void startup_sequence(void) {
     point_line_save_buffers();
     clear_cell_index();
     saved_print_screen_vector = get_print_screen_handler();
+    set_screenshot_text_source(screenshot_text);
 }
 
 void orx_main(void) {

@@ -8,12 +8,6 @@
 
 #include "platform/platform.h"
 
-// A 6-bit colour register component as 8 bits: 0 stays 0, 63 becomes 255.
-inline uint8_t widen_colour(uint8_t six_bit) {
-    uint8_t v = six_bit & 63;
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 // Bresenham, both ends included, every pixel through the backend's put_pixel
 // (which keeps the window alive or counts the writes).
 inline void draw_line_by_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {

@@ -27,6 +27,11 @@ void platform_line(int x1, int y1, int x2, int y2, uint8_t colour);
 void platform_bar(int x1, int y1, int x2, int y2, uint8_t colour);
 
 // Colour registers hold 6-bit components (0 ... 63).
+// A component as 8 bits on a display or in a PNG: 0 stays 0, 63 becomes 255.
+inline uint8_t widen_colour(uint8_t six_bit) {
+    uint8_t v = six_bit & 63;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 void set_colour_register(int reg, uint8_t red, uint8_t green, uint8_t blue);
 // rgb holds count entries of three bytes (red, green, blue) for registers
 // first ... first + count - 1.
@@ -133,11 +138,35 @@ bool file_delete(const char *name);
 // The current folder's path, cut to fit the buffer; empty when unknown.
 void current_folder(char *path, int size);
 
+// ---- PNG pictures ------------------------------------------------------------------
+
+// A text chunk: keyword (1 ... 79 Latin-1 characters) and its text. A PNG
+// takes at most PNG_TEXT_MAX of them; the rest are left out.
+struct PngTextEntry {
+    const char *keyword;
+    const char *text;
+};
+enum { PNG_TEXT_MAX = 32 };
+
 // An indexed picture as an 8-bit RGB PNG; palette holds 256 entries of 6-bit
 // red, green, blue. path is used as given (command-line tools, screenshots).
 bool write_png_indexed(const char *path, int width, int height,
                        const uint8_t *pixels, int stride,
-                       const uint8_t *palette);
+                       const uint8_t *palette,
+                       const PngTextEntry *text = nullptr, int text_count = 0);
+// rgb holds height rows of width red, green, blue bytes.
+bool write_png_rgb(const char *path, int width, int height, const uint8_t *rgb,
+                   const PngTextEntry *text, int text_count);
+// Calls take for every text chunk ahead of the pixels; false when the file
+// cannot be read as a PNG.
+typedef void (*PngTextReader)(const char *keyword, const char *text, void *context);
+bool read_png_text(const char *path, PngTextReader take, void *context);
+
+// What a screenshot says about itself: the program's source is asked right
+// before each screenshot is written; it points *text at its entries (kept
+// by the program until the next call) and returns how many. None by default.
+typedef int (*ScreenshotTextSource)(const PngTextEntry **text);
+void set_screenshot_text_source(ScreenshotTextSource source);
 
 // ---- Memory and the end ------------------------------------------------------------
 

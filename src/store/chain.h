@@ -1,0 +1,37 @@
+// A picture's journey: the picture and its parents up to the overview, as
+// their files' headers say, with the reason the walk ended.
+#pragma once
+
+#include "state/state.h"
+
+enum { CHAIN_MAX = 256 };
+
+enum ChainEnd : int {
+    CHAIN_COMPLETE,   // the last link is a root (no parent)
+    CHAIN_MISSING,    // end_name cannot be opened
+    CHAIN_DAMAGED,    // end_name is too short or its header makes no picture
+    CHAIN_LOOP,       // end_name is already in the chain
+    CHAIN_TOO_LONG,   // more than CHAIN_MAX links
+};
+
+struct ChainLink {
+    char name[NAME_SIZE];
+    PictureHeader header;
+};
+
+struct PictureChain {
+    int count;                 // links[0] is the picture, links[count - 1] the oldest read
+    ChainLink links[CHAIN_MAX];
+    ChainEnd end;
+    char end_name[NAME_SIZE];  // the file where the walk stopped (not complete)
+};
+
+// From the picture's own header (as it is in memory), parents read from
+// their files in the current folder.
+void chain_from_header(const char *name, const PictureHeader &header, PictureChain &chain);
+// The same, the picture's header read from its file first; a picture that
+// is itself missing or damaged gives count 0.
+void read_chain(const char *name, PictureChain &chain);
+// Whether a file holds a whole header and both edges and a header with a
+// usable region and depth; on true the header is in *header.
+bool read_sound_header(const char *name, PictureHeader &header, ChainEnd &problem);

@@ -1,0 +1,127 @@
+// Each extended value is written twice: as the shortest decimal that reads
+// back to it (for people and other programs) and as its ten file bytes in
+// hex (so that nothing depends on a decimal reader's rounding).
+#include "store/picture_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "store/extended_text.h"
+
+#ifndef ORX_VERSION
+#define ORX_VERSION "1.0"
+#endif
+
+const char orx_software[] = "ORX " ORX_VERSION;
+
+namespace {
+
+enum { REGION_VALUES = 4, DECIMAL_SIZE = 48 };
+
+const char *const region_keys[REGION_VALUES] = {"ORX left", "ORX top", "ORX span", "ORX step"};
+const char *const region_hex_keys[REGION_VALUES] = {"ORX left bytes", "ORX top bytes",
+                                                   "ORX span bytes", "ORX step bytes"};
+
+long double *region_value(PictureHeader &h, int i) {
+    long double *values[REGION_VALUES] = {&h.left, &h.top, &h.span, &h.step};
+    return values[i];
+}
+
+// "deep.orx < sea.orx < all.orx", and where the walk stopped short.
+std::string chain_text(const PictureChain &chain) {
+    static const char *const why[] = {"", "missing", "damaged", "a loop", "too long"};
+    std::string text;
+    for (int i = 0; i < chain.count; ++i)
+        text += (i ? " < " : "") + std::string(chain.links[i].name);
+    if (chain.end != CHAIN_COMPLETE)
+        text += " < " + std::string(chain.end_name) + " (" + why[chain.end] + ")";
+    return text;
+}
+
+// What has been read so far of one file.
+struct Reading {
+    PictureParameters *parameters;
+    bool hex_read[REGION_VALUES];
+    bool decimal_read[REGION_VALUES];
+    long double decimal[REGION_VALUES];
+};
+
+void take_region(Reading &r, const char *keyword, const char *text) {
+    for (int i = 0; i < REGION_VALUES; ++i) {
+        long double v;
+        if (std::strcmp(keyword, region_hex_keys[i]) == 0 && extended_from_hex(text, v)) {
+            *region_value(r.parameters->header, i) = v;
+            r.hex_read[i] = true;
+        }
+        if (std::strcmp(keyword, region_keys[i]) == 0 && extended_from_decimal(text, v)) {
+            r.decimal[i] = v;
+            r.decimal_read[i] = true;
+        }
+    }
+}
+
+void take_chunk(const char *keyword, const char *text, void *context) {
+    Reading &r = *static_cast<Reading *>(context);
+    PictureParameters &p = *r.parameters;
+    if (std::strcmp(keyword, "Software") == 0 && std::strncmp(text, "ORX ", 4) == 0)
+        p.from_orx = true;
+    take_region(r, keyword, text);
+    if (std::strcmp(keyword, "ORX depth") == 0) {
+        char *end = nullptr;
+        long depth = std::strtol(text, &end, 10);
+        p.have_depth = end != text && *end == 0 && depth >= 1 && depth <= 32000;
+        p.header.depth = static_cast<int16_t>(p.have_depth ? depth : 0);
+    }
+    if (std::strcmp(keyword, "ORX picture") == 0) {
+        std::strncpy(p.name, text, NAME_SIZE - 1);
+        p.name[NAME_SIZE - 1] = 0;
+    }
+}
+
+}  // namespace
+
+int picture_text(const PictureChain &chain, const char *palette, const PngTextEntry **entries) {
+    static PngTextEntry table[PNG_TEXT_MAX];
+    static char values[REGION_VALUES][DECIMAL_SIZE];
+    static char hex[REGION_VALUES][EXTENDED_HEX_SIZE];
+    static char depth[16], origin[48], palette_text[4096];
+    static std::string chain_line;
+    PictureHeader h = chain.links[0].header;
+    int n = 0;
+    table[n++] = {"Software", orx_software};
+    table[n++] = {"ORX picture", chain.links[0].name};
+    for (int i = 0; i < REGION_VALUES; ++i) {
+        if (!extended_to_decimal(*region_value(h, i), values[i], DECIMAL_SIZE))
+            values[i][0] = 0;
+        extended_to_hex(*region_value(h, i), hex[i]);
+        table[n++] = {region_keys[i], values[i]};
+        table[n++] = {region_hex_keys[i], hex[i]};
+    }
+    std::snprintf(depth, sizeof depth, "%d", h.depth);
+    table[n++] = {"ORX depth", depth};
+    std::snprintf(origin, sizeof origin, "x %d, y %d, size %d", h.origin_x, h.origin_y, -h.origin_size);
+    table[n++] = {"ORX origin", origin};
+    chain_line = chain_text(chain);
+    table[n++] = {"ORX chain", chain_line.c_str()};
+    std::snprintf(palette_text, sizeof palette_text, "%s", palette);
+    table[n++] = {"ORX palette", palette_text};
+    *entries = table;
+    return n;
+}
+
+bool read_picture_text(const char *path, PictureParameters &parameters) {
+    parameters = PictureParameters{};
+    Reading r{};
+    r.parameters = &parameters;
+    if (!read_png_text(path, take_chunk, &r))
+        return false;
+    parameters.have_region = true;
+    for (int i = 0; i < REGION_VALUES; ++i) {
+        if (!r.hex_read[i] && r.decimal_read[i])
+            *region_value(parameters.header, i) = r.decimal[i];
+        parameters.have_region = parameters.have_region && (r.hex_read[i] || r.decimal_read[i]);
+    }
+    return true;
+}

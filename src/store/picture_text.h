@@ -1,0 +1,30 @@
+// The parameters of a picture as PNG text chunks, so that an exported
+// image or a screenshot says exactly which square it shows and can be made
+// again from: written by orxtool and the screenshots, read by orxtool.
+#pragma once
+
+#include "state/state.h"
+#include "platform/platform.h"
+#include "store/chain.h"
+
+// Entries for the chunks of the picture named, whose ancestors are in
+// chain (links[0] the picture itself); palette says which colours the
+// image uses ("1" ... "6" or a palette file's name). The entries and their
+// texts stay valid until the next call. Returns how many.
+int picture_text(const PictureChain &chain, const char *palette, const PngTextEntry **entries);
+
+// What a PNG's chunks give back. The hex forms are exact; the decimals are
+// only taken where a hex form is missing.
+struct PictureParameters {
+    bool from_orx;         // a Software chunk of ORX was found
+    bool have_region;      // left, top, span and step all read
+    bool have_depth;
+    PictureHeader header;  // left, top, span, step, depth
+    char name[NAME_SIZE];
+};
+
+// Reads the chunks of a PNG file; false when it is not a readable PNG.
+bool read_picture_text(const char *path, PictureParameters &parameters);
+
+// The program's own name and version, as the Software chunk has it.
+extern const char orx_software[];

@@ -1,0 +1,109 @@
+// orxtool at: a root picture from shared coordinates, typed as decimals or
+// taken to the last bit from the parameters inside a PNG that ORX wrote.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands.h"
+#include "engine/region.h"
+#include "state/state.h"
+#include "store/extended_text.h"
+#include "store/picture_text.h"
+
+namespace {
+
+const char at_usage[] =
+    "usage: orxtool at RE IM SPAN DEPTH NAME\n"
+    "       orxtool at --from FILE.png NAME\n"
+    "\n"
+    "Computes a picture of its own (no parent: it traces like the overview) and\n"
+    "saves it as NAME.orx in the current folder, replacing a file of that name.\n"
+    "\n"
+    "  RE IM    the centre of the square, as decimals (read into 80-bit with\n"
+    "           correct rounding)\n"
+    "  SPAN     the side of the square, more than 0; the points are SPAN / 400\n"
+    "           apart, and a span whose step is at the end stop (1e-19 and below)\n"
+    "           is refused as the explorer refuses to zoom there\n"
+    "  DEPTH    1 ... 32000\n"
+    "  NAME     a plain file name of at most 15 characters (a trailing .orx is\n"
+    "           taken as the extension)\n"
+    "\n"
+    "With --from, left, top, span, step and depth are those a PNG of orxtool png\n"
+    "or a screenshot carries, bit for bit.\n";
+
+// The root header: parent_name empty, origin fields 0.
+void set_root_header(long double left, long double top, long double span, long double step,
+                     int16_t depth) {
+    set_overview_header();
+    picture_header.left = left;
+    picture_header.top = top;
+    picture_header.span = span;
+    picture_header.step = step;
+    picture_header.depth = depth;
+}
+
+// The explorer stops zooming at resolution level 19: a step whose
+// "%.10LE" form has an exponent of -19 or less.
+bool below_end_stop(long double step) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10LE", step);
+    const char *e = std::strchr(text, 'E');
+    return e != nullptr && std::atol(e + 1) <= -END_STOP_LEVEL;
+}
+
+int make(const char *typed) {
+    char name[NAME_SIZE];
+    if (!typed_name(typed, name))
+        return usage_error(at_usage, "not a plain file name of at most 15 characters: ", typed);
+    std::strcpy(current_name, name);
+    if (!engine_call(compute_and_save, name))
+        return EXIT_FAILED;
+    std::printf("%s: %ld bytes\n", name, file_size(name));
+    return EXIT_DONE;
+}
+
+int at_from_png(char **argv) {
+    PictureParameters p;
+    if (!read_picture_text(argv[1], p))
+        return failure("not a readable PNG: ", argv[1]);
+    if (!p.from_orx || !p.have_region || !p.have_depth)
+        return failure("a PNG without ORX picture parameters: ", argv[1]);
+    if (!start_engine())
+        return EXIT_FAILED;
+    set_root_header(p.header.left, p.header.top, p.header.span, p.header.step, p.header.depth);
+    return make(argv[2]);
+}
+
+bool read_coordinate(const char *text, long double &value) {
+    return extended_from_decimal(text, value) && std::isfinite(value);
+}
+
+int run_at(int argc, char **argv) {
+    if (argc == 3 && std::strcmp(argv[0], "--from") == 0)
+        return at_from_png(argv);
+    if (argc != 5)
+        return usage_error(at_usage, "at takes RE IM SPAN DEPTH NAME, or --from FILE.png NAME", "");
+    long double re, im, span;
+    int16_t depth;
+    if (!read_coordinate(argv[0], re) || !read_coordinate(argv[1], im))
+        return usage_error(at_usage, "the centre must be two decimal numbers: ", "RE IM");
+    if (!read_coordinate(argv[2], span) || span <= 0)
+        return usage_error(at_usage, "the span must be a decimal number above 0: ", argv[2]);
+    if (!parse_number(argv[3], 1, DEPTH_MAX, depth))
+        return usage_error(at_usage, "the depth must be 1 ... 32000: ", argv[3]);
+    char name[NAME_SIZE];
+    if (!typed_name(argv[4], name))
+        return usage_error(at_usage, "not a plain file name of at most 15 characters: ", argv[4]);
+    if (!start_engine())
+        return EXIT_FAILED;
+    // As everywhere, the step is the span over 400 held in single precision.
+    set_root_header(re - span / 2, im + span / 2, span, span / 400.0f, depth);
+    if (below_end_stop(picture_header.step))
+        return failure(end_stop_message, " (the span is too small for 80-bit arithmetic)");
+    return make(argv[4]);
+}
+
+}  // namespace
+
+const Command at_command = {"at", run_at, at_usage};

@@ -1,0 +1,64 @@
+// orxtool: the explorer's engine and picture files from the command line,
+// on the headless backend (no window): make pictures, describe them, and
+// take them out of ORX as images, palettes, trails and movies.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+const Command *const commands[] = {&new_command,  &zoom_command,  &at_command,    &info_command,
+                                   &png_command,  &palette_command, &trail_command, &movie_command,
+                                   &keys_command};
+
+const char program_usage[] =
+    "usage: orxtool COMMAND [ARGUMENTS]\n"
+    "\n"
+    "The explorer's engine and picture files without a window.\n"
+    "\n"
+    "commands:\n"
+    "  new                                   compute the overview picture as all.orx\n"
+    "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME compute a child picture of PARENT\n"
+    "  at RE IM SPAN DEPTH NAME              compute a picture from coordinates\n"
+    "  at --from FILE.png NAME               ... or from the parameters in a PNG\n"
+    "  info FILE.orx | FILE.png              describe a picture file or a PNG\n"
+    "  png FILE.orx [OUT.png] [--size N]     export a picture as a PNG, any size\n"
+    "  palette N OUT.map                     write a palette as a colour map file\n"
+    "  trail FILE.orx OUT.png                the chain from the overview as one image\n"
+    "  movie FILE.orx DIR --frames N --size S  a zoom movie along the chain\n"
+    "  keys                                  the key tables of every screen (Markdown)\n"
+    "\n"
+    "'orxtool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 usage error.\n";
+
+bool is_help(const char *argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+}
+
+bool asks_for_help(int argc, char **argv) {
+    for (int i = 0; i < argc; ++i)
+        if (is_help(argv[i]))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2)
+        return usage_error(program_usage, "no command given", "");
+    if (is_help(argv[1])) {
+        std::fputs(program_usage, stdout);
+        return EXIT_DONE;
+    }
+    for (const Command *command : commands) {
+        if (std::strcmp(argv[1], command->name) != 0)
+            continue;
+        if (asks_for_help(argc - 2, argv + 2)) {
+            std::fputs(command->usage, stdout);
+            return EXIT_DONE;
+        }
+        return command->run(argc - 2, argv + 2);
+    }
+    return usage_error(program_usage, "unknown command: ", argv[1]);
+}

@@ -1,0 +1,338 @@
+// orxtool movie: a continuous zoom from the overview down a picture's chain,
+// as numbered PNG frames and, when ffmpeg is installed, a film. Each frame
+// is written under a temporary name and renamed when complete, so that a
+// run cut short (Ctrl+C) never leaves a partial frame under a frame's name
+// and --resume can trust every frame it finds.
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "progress.h"
+#include "render.h"
+#include "store/chain.h"
+#include "store/extended_text.h"
+#include "store/picture_text.h"
+
+namespace {
+
+const char movie_usage[] =
+    "usage: orxtool movie FILE.orx DIR --frames N --size S [--aa K]\n"
+    "                     [--palette N|MAP] [--fps F] [--resume] [--no-video]\n"
+    "\n"
+    "Renders a continuous zoom from the overview down FILE's chain of parents to\n"
+    "FILE as N frames (2 ... 100000) of S x S points (2 ... 10000), written as\n"
+    "DIR/frame00001.png, ... (DIR is made when missing). Between two pictures of\n"
+    "the chain the logarithm of the span moves evenly, so the zoom speed is even,\n"
+    "the square shrinks towards the point the child's square closes in on, and\n"
+    "the depth grows from the parent's to the child's. The first frame is the\n"
+    "overview's square and the last FILE's. Frames are computed on every core,\n"
+    "with a progress line and the time left on a terminal.\n"
+    "\n"
+    "  --aa K       K x K samples per pixel (1 ... 8, default 1)\n"
+    "  --palette    1 ... 6 or a colour map file, as for orxtool png\n"
+    "  --fps F      frames per second of the film (1 ... 120, default 25)\n"
+    "  --resume     go on with a run that was cut short: frames already in DIR\n"
+    "               for the same squares and size are kept\n"
+    "  --no-video   frames only\n"
+    "\n"
+    "When ffmpeg is installed, the frames are also made into DIR.mp4 (H.264);\n"
+    "otherwise the command to do so is printed. A DIR that already holds frames\n"
+    "is refused without --resume.\n";
+
+enum { FRAMES_MAX = 100000, FPS_MAX = 120, NAME_BYTES = 32 };
+
+struct MovieRequest {
+    char *picture = nullptr, *dir = nullptr;
+    int16_t size = 0, samples = 1, fps = 25;
+    long frames = 0;
+    bool resume = false, video = true;
+    PaletteChoice palette;
+};
+
+// ---- arguments ---------------------------------------------------------------
+
+bool take_value(int argc, char **argv, int &i, MovieRequest &r) {
+    const char *option = argv[i];
+    if (i + 1 == argc)
+        return false;
+    const char *value = argv[++i];
+    int16_t n;
+    if (std::strcmp(option, "--frames") == 0) {
+        char *end = nullptr;
+        r.frames = std::strtol(value, &end, 10);
+        return end != value && *end == 0 && r.frames >= 2 && r.frames <= FRAMES_MAX;
+    }
+    if (std::strcmp(option, "--size") == 0)
+        return parse_number(value, 2, RENDER_SIZE_MAX, r.size);
+    if (std::strcmp(option, "--aa") == 0)
+        return parse_number(value, 1, SAMPLES_MAX, r.samples);
+    if (std::strcmp(option, "--fps") == 0 && parse_number(value, 1, FPS_MAX, n)) {
+        r.fps = n;
+        return true;
+    }
+    return std::strcmp(option, "--palette") == 0 && parse_palette(value, r.palette);
+}
+
+int parse_movie(int argc, char **argv, MovieRequest &r) {
+    default_palette(r.palette);
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--resume") == 0) {
+            r.resume = true;
+        } else if (std::strcmp(argv[i], "--no-video") == 0) {
+            r.video = false;
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            if (!take_value(argc, argv, i, r))
+                return usage_error(movie_usage, "a missing or wrong value for ", argv[i - 1]);
+        } else if (r.picture == nullptr) {
+            r.picture = argv[i];
+        } else if (r.dir == nullptr) {
+            r.dir = argv[i];
+        } else {
+            return usage_error(movie_usage, "too many arguments: ", argv[i]);
+        }
+    }
+    if (r.picture == nullptr || r.dir == nullptr)
+        return usage_error(movie_usage, "movie needs a picture and a folder", "");
+    if (r.frames == 0 || r.size == 0)
+        return usage_error(movie_usage, "movie needs --frames N and --size S", "");
+    return EXIT_DONE;
+}
+
+// ---- the journey ------------------------------------------------------------------
+
+struct Journey {
+    std::vector<Square> keys;     // the overview (or the oldest readable) first
+    std::vector<long double> log_span;
+};
+
+bool make_journey(const PictureChain &chain, Journey &journey) {
+    for (int k = chain.count - 1; k >= 0; --k) {
+        const PictureHeader &h = chain.links[k].header;
+        if (!(h.span > 0))
+            return false;
+        journey.keys.push_back(Square{h.left, h.top, h.span, h.depth});
+        journey.log_span.push_back(std::log(h.span));
+    }
+    return true;
+}
+
+// Frame f of n: the log of the span runs evenly from the first key's to the
+// last's; within a pair of keys left and top move in proportion to the span,
+// which holds still the one point that both squares share the place of.
+Square frame_square(const Journey &j, long f, long n) {
+    size_t last = j.keys.size() - 1;
+    if (f == 0 || last == 0)
+        return j.keys[f == 0 ? 0 : last];
+    if (f == n - 1)
+        return j.keys[last];
+    long double u = static_cast<long double>(f) / static_cast<long double>(n - 1);
+    long double target = j.log_span[0] - u * (j.log_span[0] - j.log_span[last]);
+    size_t i = 0;
+    while (i + 1 < last && !(target > j.log_span[i + 1]))
+        ++i;
+    const Square &a = j.keys[i], &b = j.keys[i + 1];
+    long double along = (j.log_span[i] - target) / (j.log_span[i] - j.log_span[i + 1]);
+    if (along <= 0)
+        return a;
+    long double span = std::exp(target);
+    long double w = (span - b.span) / (a.span - b.span);
+    long double depth = a.depth + along * (b.depth - a.depth);
+    return Square{b.left + (a.left - b.left) * w, b.top + (a.top - b.top) * w, span,
+                  static_cast<int16_t>(std::lround(static_cast<double>(depth)))};
+}
+
+// ---- frames ---------------------------------------------------------------------
+
+// The frame being written, for the Ctrl+C handler to remove.
+char partial_frame[PATH_MAX];
+
+void interrupted(int) {
+    if (partial_frame[0] != 0)
+        unlink(partial_frame);
+    _exit(130);
+}
+
+std::string frame_path(const char *dir, long f) {
+    char name[NAME_BYTES];
+    std::snprintf(name, sizeof name, "/frame%05ld.png", f + 1);
+    return dir + std::string(name);
+}
+
+// The frame's square as a picture of its own, so that orxtool info and
+// orxtool at --from work on frames too.
+const PngTextEntry *frame_text(const Square &s, long f, const char *palette, int &count) {
+    static PictureChain chain;
+    chain.count = 1;
+    chain.end = CHAIN_COMPLETE;
+    std::snprintf(chain.links[0].name, NAME_SIZE, "frame%05d", static_cast<int>(f % FRAMES_MAX + 1));
+    PictureHeader &h = chain.links[0].header;
+    h = PictureHeader{};
+    h.left = s.left;
+    h.top = s.top;
+    h.span = s.span;
+    h.step = s.span / 400.0f;
+    h.depth = s.depth;
+    const PngTextEntry *text = nullptr;
+    count = picture_text(chain, palette, &text);
+    return text;
+}
+
+// A frame is kept by --resume when it is a whole PNG of the size asked for
+// and its parameters are this frame's square to the last bit.
+bool frame_done(const std::string &path, const Square &s, int size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    bool right_size = image.width == static_cast<png_uint_32>(size) &&
+                      image.height == static_cast<png_uint_32>(size);
+    png_image_free(&image);
+    PictureParameters p;
+    return right_size && read_picture_text(path.c_str(), p) && p.have_region && p.have_depth &&
+           p.header.left == s.left && p.header.top == s.top && p.header.span == s.span &&
+           p.header.depth == s.depth;
+}
+
+bool write_frame(const MovieRequest &r, const char *dir, const Square &s, long f,
+                 std::vector<uint8_t> &rgb) {
+    render_square(s, r.size, r.samples, r.palette.map, rgb, nullptr);
+    std::string path = frame_path(dir, f);
+    std::string part = dir + std::string("/.partial-frame.png");
+    std::snprintf(partial_frame, sizeof partial_frame, "%s", part.c_str());
+    int count = 0;
+    const PngTextEntry *text = frame_text(s, f, r.palette.label, count);
+    bool ok = write_png_rgb(part.c_str(), r.size, r.size, rgb.data(), text, count) &&
+              std::rename(part.c_str(), path.c_str()) == 0;
+    partial_frame[0] = 0;
+    if (!ok)
+        unlink(part.c_str());
+    return ok;
+}
+
+bool holds_frames(const char *dir) {
+    struct stat st;
+    return stat(frame_path(dir, 0).c_str(), &st) == 0;
+}
+
+// ---- the film -------------------------------------------------------------------
+
+// ffmpeg as a child process with an argument list: nothing in the names
+// passes through a shell. 127: it could not be started.
+int run_ffmpeg(const MovieRequest &r, const char *dir, const std::string &film) {
+    std::string pattern = dir + std::string("/frame%05d.png");
+    std::string rate = std::to_string(r.fps);
+    const char *args[] = {"ffmpeg", "-y", "-loglevel", "error", "-framerate", rate.c_str(),
+                          "-i", pattern.c_str(), "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                          film.c_str(), nullptr};
+    pid_t child = fork();
+    if (child < 0)
+        return 127;
+    if (child == 0) {
+        execvp(args[0], const_cast<char *const *>(args));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+void make_film(const MovieRequest &r, const char *dir) {
+    std::string film = std::string(dir) + ".mp4";
+    int status = r.video ? run_ffmpeg(r, dir, film) : 127;
+    if (status == 0) {
+        std::printf("%s\n", film.c_str());
+        return;
+    }
+    if (r.video && status != 127)
+        std::fprintf(stderr, "orxtool: ffmpeg could not make %s (status %d)\n", film.c_str(), status);
+    std::printf("%s: %s; to make the film:\n  ffmpeg -framerate %d -i '%s/frame%%05d.png' "
+                "-c:v libx264 -pix_fmt yuv420p '%s'\n",
+                dir, r.video && status == 127 ? "ffmpeg is not installed" : "frames only", r.fps,
+                dir, film.c_str());
+}
+
+// ---- the command ---------------------------------------------------------------
+
+bool prepare_folder(const MovieRequest &r, const char *dir) {
+    if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "orxtool: cannot make the folder %s: %s\n", dir, std::strerror(errno));
+        return false;
+    }
+    if (!r.resume && holds_frames(dir)) {
+        std::fprintf(stderr, "orxtool: %s already holds frames: --resume goes on with them\n", dir);
+        return false;
+    }
+    return true;
+}
+
+int render_frames(const MovieRequest &r, const char *dir, const Journey &journey) {
+    std::signal(SIGINT, interrupted);
+    std::signal(SIGTERM, interrupted);
+    std::vector<uint8_t> rgb;
+    long kept = 0;
+    progress_begin(dir, "frames");
+    for (long f = 0; f < r.frames; ++f) {
+        Square s = frame_square(journey, f, r.frames);
+        if (r.resume && frame_done(frame_path(dir, f), s, r.size)) {
+            ++kept;
+            continue;
+        }
+        if (!write_frame(r, dir, s, f, rgb)) {
+            progress_end();
+            return failure("cannot write ", frame_path(dir, f).c_str());
+        }
+        progress_show(f + 1, r.frames);
+    }
+    progress_end();
+    std::printf("%s: %ld frames (%ld kept from before)\n", dir, r.frames, kept);
+    return EXIT_DONE;
+}
+
+int run_movie(int argc, char **argv) {
+    MovieRequest r;
+    int status = parse_movie(argc, argv, r);
+    if (status != EXIT_DONE)
+        return status;
+    char dir[PATH_MAX];
+    size_t n = std::strlen(r.dir);
+    while (n > 1 && r.dir[n - 1] == '/')
+        r.dir[--n] = 0;
+    if (ends_with_extension(r.dir) || !absolute_path(r.dir, dir))
+        return usage_error(movie_usage, "not a folder for frames: ", r.dir);
+    const char *name = enter_folder_of(r.picture);
+    if (name == nullptr || !start_engine())
+        return EXIT_FAILED;
+    fill_palette(r.palette);
+    static PictureChain chain;
+    read_chain(name, chain);
+    if (chain.count == 0)
+        return failure("not a readable picture file: ", name);
+    if (chain.end != CHAIN_COMPLETE)
+        std::fprintf(stderr, "orxtool: the chain stops at %s: the movie starts at %s\n",
+                     chain.end_name, chain.links[chain.count - 1].name);
+    Journey journey;
+    if (!make_journey(chain, journey))
+        return failure("a picture of the chain has no area (span 0): ", name);
+    if (!prepare_folder(r, dir))
+        return EXIT_FAILED;
+    status = render_frames(r, dir, journey);
+    if (status == EXIT_DONE)
+        make_film(r, dir);
+    return status;
+}
+
+}  // namespace
+
+const Command movie_command = {"movie", run_movie, movie_usage};

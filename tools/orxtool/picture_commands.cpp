@@ -1,0 +1,229 @@
+// The picture commands: make the overview, zoom a child from a parent file,
+// describe a picture file (or the parameters a PNG carries).
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+#include "display/panel.h"
+#include "engine/region.h"
+#include "state/state.h"
+#include "store/picture_file.h"
+#include "store/picture_text.h"
+#include "store/pool.h"
+#include "store/records.h"
+
+namespace {
+
+enum { EDGES_BYTES = HEADER_BYTES + 4 * EDGE_WORDS, UNIFORM_BYTES = UNIFORM_RECORD_BYTES,
+       COMPUTED_BYTES = COMPUTED_RECORD_BYTES };
+
+const char new_usage[] =
+    "usage: orxtool new\n"
+    "\n"
+    "Computes the overview picture of the whole set (real -2.0 ... 0.5, imaginary\n"
+    "1.249 ... -1.251, depth 150) exactly as the explorer's NEW does and saves it as\n"
+    "all.orx in the current folder, replacing a file of that name.\n";
+
+const char zoom_usage[] =
+    "usage: orxtool zoom PARENT.orx X0 Y0 SIZE DEPTH NAME\n"
+    "\n"
+    "Computes the child picture of the square with top-left point (X0, Y0) and side\n"
+    "SIZE points in PARENT, as the explorer's zoom dialogue does, with iteration\n"
+    "limit DEPTH, and saves it as NAME.orx in PARENT's folder, where tracing its\n"
+    "origin looks for the parent.\n"
+    "\n"
+    "  X0, Y0   0 ... 399\n"
+    "  SIZE     0 ... 399 - max(X0, Y0): the square ends at point 399 at the latest\n"
+    "  DEPTH    1 ... 32000\n"
+    "  NAME     a plain file name of at most 15 characters (a trailing .orx is\n"
+    "           taken as the extension); a file of that name is replaced\n"
+    "\n"
+    "A parent at the end stop (resolution level 19 or more) cannot be zoomed.\n";
+
+const char info_usage[] =
+    "usage: orxtool info FILE.orx\n"
+    "       orxtool info FILE.png\n"
+    "\n"
+    "For a picture file: prints the header (region to full precision, depth,\n"
+    "origin in the parent, parent's name), the file size, the numbers of uniform\n"
+    "and computed cells, and whether every cell has exactly one record.\n"
+    "\n"
+    "For a PNG that ORX wrote: prints the picture's parameters it carries (name,\n"
+    "left, top, span and step as shortest decimals and as their ten file bytes in\n"
+    "hex, depth, origin, the chain of parents up to the overview, the palette).\n"
+    "A PNG without them is reported as such (exit status 1).\n";
+
+// ---- new ---------------------------------------------------------------------------
+
+int run_new(int argc, char **) {
+    if (argc != 0)
+        return usage_error(new_usage, "new takes no arguments", "");
+    if (!start_engine())
+        return EXIT_FAILED;
+    begin_overview_picture();
+    if (!engine_call(compute_and_save, "all.orx"))
+        return EXIT_FAILED;
+    std::printf("all.orx: %ld bytes\n", file_size("all.orx"));
+    return EXIT_DONE;
+}
+
+// ---- zoom ---------------------------------------------------------------------------
+
+struct ZoomRequest {
+    int16_t x0, y0, size, depth;
+    char name[NAME_SIZE];
+};
+
+int parse_zoom(char **argv, ZoomRequest &z) {
+    if (!parse_number(argv[1], 0, LAST_POINT, z.x0) || !parse_number(argv[2], 0, LAST_POINT, z.y0))
+        return usage_error(zoom_usage, "the corner must be two points 0 ... 399: ", "X0 Y0");
+    int16_t room = static_cast<int16_t>(LAST_POINT - (z.x0 > z.y0 ? z.x0 : z.y0));
+    if (!parse_number(argv[3], 0, room, z.size))
+        return usage_error(zoom_usage, "the square reaches past point 399 or its side is not a number: ", argv[3]);
+    if (!parse_number(argv[4], 1, DEPTH_MAX, z.depth))
+        return usage_error(zoom_usage, "the depth must be 1 ... 32000: ", argv[4]);
+    if (!typed_name(argv[5], z.name))
+        return usage_error(zoom_usage, "not a plain file name of at most 15 characters: ", argv[5]);
+    return EXIT_DONE;
+}
+
+// The parent's header becomes the current one, as after loading it; its name
+// goes over parent_name as the dialogue copies it (the bytes after the
+// terminator stay as the parent's file had them).
+int take_parent(const char *parent) {
+    if (std::strlen(parent) >= NAME_SIZE)
+        return usage_error(zoom_usage, "the parent's file name is longer than 19 characters: ", parent);
+    if (file_size(parent) < HEADER_BYTES || read_picture_header(parent) != 0)
+        return failure("not a readable picture file: ", parent);
+    int16_t level = decimal_exponent(picture_header.step);
+    if (level >= END_STOP_LEVEL) {
+        std::fprintf(stderr, "orxtool: end stop: %s has resolution level %d; it cannot be zoomed\n",
+                     parent, level);
+        return EXIT_FAILED;
+    }
+    return EXIT_DONE;
+}
+
+int run_zoom(int argc, char **argv) {
+    if (argc != 6)
+        return usage_error(zoom_usage, "zoom takes six arguments", "");
+    ZoomRequest z;
+    int status = parse_zoom(argv, z);
+    if (status != EXIT_DONE)
+        return status;
+    const char *parent = enter_folder_of(argv[0]);
+    if (parent == nullptr)
+        return EXIT_FAILED;
+    if (!start_engine())
+        return EXIT_FAILED;
+    status = take_parent(parent);
+    if (status != EXIT_DONE)
+        return status;
+    begin_child_picture(z.x0, z.y0, z.size, parent);
+    picture_header.depth = z.depth;
+    std::strcpy(current_name, z.name);
+    if (!engine_call(compute_and_save, z.name))
+        return EXIT_FAILED;
+    std::printf("%s: %ld bytes\n", z.name, file_size(z.name));
+    return EXIT_DONE;
+}
+
+// ---- info ---------------------------------------------------------------------------
+
+bool at_write_position(void) {
+    return pool_read_position.block == pool_write_position.block &&
+           pool_read_position.position == pool_write_position.position;
+}
+
+// The records the loader put in the pool, whatever cells they name.
+long records_loaded(void) {
+    long records = 0;
+    pool_seek_read(0, 1);
+    while (!at_write_position()) {
+        int16_t marker = pool_read_next();
+        if (marker != RECORD_UNIFORM && marker != RECORD_COMPUTED)
+            continue;
+        ++records;
+        int words = record_words(marker);
+        for (int k = 0; k < words && !at_write_position(); ++k)
+            pool_read_next();
+    }
+    return records;
+}
+
+void print_header(void) {
+    const PictureHeader &h = picture_header;
+    std::printf("left         %.20Le\n", h.left);
+    std::printf("top          %.20Le\n", h.top);
+    std::printf("span         %.20Le\n", h.span);
+    std::printf("step         %.20Le  (resolution level %d)\n", h.step, decimal_exponent(h.step));
+    std::printf("depth        %d\n", h.depth);
+    std::printf("origin       x %d, y %d, size %d (stored %d)\n", h.origin_x, h.origin_y,
+                -h.origin_size, h.origin_size);
+    std::printf("parent       %s\n", h.parent_name[0] != 0 ? h.parent_name : "(none: an overview picture)");
+}
+
+void print_cells(long size) {
+    long uniform = 0, computed = 0;
+    for (int16_t i = 0; i < CELLS; ++i)
+        for (int16_t j = 0; j < CELLS; ++j) {
+            int16_t marker = seek_cell_record(i, j);
+            uniform += marker == RECORD_UNIFORM;
+            computed += marker == RECORD_COMPUTED;
+        }
+    long records = records_loaded();
+    long missing = CELLS * CELLS - uniform - computed;
+    std::printf("file size    %ld bytes\n", size);
+    std::printf("cells        %ld uniform, %ld computed\n", uniform, computed);
+    if (missing == 0 && records == CELLS * CELLS)
+        std::printf("records      every cell has exactly one record\n");
+    else
+        std::printf("records      NOT one per cell: %ld records, %ld cells without one\n", records, missing);
+    if (size != EDGES_BYTES + UNIFORM_BYTES * uniform + COMPUTED_BYTES * computed)
+        std::printf("             the file holds more or less than one whole record per cell\n");
+}
+
+// Every chunk as it stands, so that nothing the file says is hidden.
+void print_chunk(const char *keyword, const char *text, void *context) {
+    if (std::strcmp(keyword, "Software") == 0 || std::strncmp(keyword, "ORX ", 4) == 0) {
+        std::printf("%-16s %s\n", keyword, text);
+        ++*static_cast<int *>(context);
+    }
+}
+
+int png_info(const char *path) {
+    PictureParameters parameters;
+    if (!read_picture_text(path, parameters))
+        return failure("not a readable PNG: ", path);
+    if (!parameters.from_orx || !parameters.have_region) {
+        std::printf("%s: a PNG without ORX picture parameters\n", path);
+        return EXIT_FAILED;
+    }
+    std::printf("file             %s\n", path);
+    int shown = 0;
+    read_png_text(path, print_chunk, &shown);
+    return EXIT_DONE;
+}
+
+int run_info(int argc, char **argv) {
+    if (argc != 1)
+        return usage_error(info_usage, "info takes one file", "");
+    if (ends_with_extension(argv[0], ".png"))
+        return png_info(argv[0]);
+    const char *name = enter_folder_of(argv[0]);
+    if (name == nullptr || !start_engine())
+        return EXIT_FAILED;
+    if (!engine_call(load_picture, name))
+        return EXIT_FAILED;
+    std::printf("file         %s\n", name);
+    print_header();
+    print_cells(file_size(name));
+    return EXIT_DONE;
+}
+
+
+}  // namespace
+
+const Command new_command = {"new", run_new, new_usage};
+const Command zoom_command = {"zoom", run_zoom, zoom_usage};
+const Command info_command = {"info", run_info, info_usage};

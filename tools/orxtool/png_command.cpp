@@ -1,0 +1,129 @@
+// orxtool png: a picture as a PNG, either its 401 stored points or a fresh
+// render of its square at any size, with the picture's parameters inside.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "commands.h"
+#include "display/colour_map.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "progress.h"
+#include "render.h"
+#include "store/picture_file.h"
+
+namespace {
+
+const char png_usage[] =
+    "usage: orxtool png FILE.orx [OUT.png] [--palette N|MAP] [--size N] [--aa K]\n"
+    "\n"
+    "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
+    "points, each in the colour its iteration count has. With --size N the\n"
+    "picture's square is computed afresh at N x N points (2 ... 10000) at the\n"
+    "picture's depth, every point with the explorer's own iteration, on every\n"
+    "core; the image shows the same place the same way up as the picture. --aa K\n"
+    "(1 ... 8) averages K x K samples per pixel.\n"
+    "\n"
+    "  --palette N    one of the six palettes, 1 ... 6 as the window counts them\n"
+    "                 (default 1)\n"
+    "  --palette MAP  a colour map file: 256 lines \"R G B\" (0 ... 255, anything\n"
+    "                 after the three numbers is a comment), or a GIMP .gpl palette\n"
+    "                 of 256 colours\n"
+    "\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; it is never a .orx file. The\n"
+    "PNG carries the picture's parameters as text chunks (see orxtool info).\n"
+    "A progress line with the time left is shown on a terminal.\n";
+
+struct PngRequest {
+    char *picture = nullptr, *out = nullptr;
+    PaletteChoice palette;
+    int16_t size = 0, samples = 1;
+};
+
+int parse_png(int argc, char **argv, PngRequest &r) {
+    default_palette(r.palette);
+    for (int i = 0; i < argc; ++i) {
+        const char *option = argv[i];
+        bool valued = std::strcmp(option, "--palette") == 0 || std::strcmp(option, "--size") == 0 ||
+                      std::strcmp(option, "--aa") == 0;
+        if (valued && i + 1 == argc)
+            return usage_error(png_usage, option, " needs a value");
+        if (std::strcmp(option, "--palette") == 0) {
+            if (!parse_palette(argv[++i], r.palette))
+                return EXIT_USAGE;
+        } else if (std::strcmp(option, "--size") == 0) {
+            if (!parse_number(argv[++i], 2, RENDER_SIZE_MAX, r.size))
+                return usage_error(png_usage, "the size must be 2 ... 10000: ", argv[i]);
+        } else if (std::strcmp(option, "--aa") == 0) {
+            if (!parse_number(argv[++i], 1, SAMPLES_MAX, r.samples))
+                return usage_error(png_usage, "--aa must be 1 ... 8: ", argv[i]);
+        } else if (r.picture == nullptr) {
+            r.picture = argv[i];
+        } else if (r.out == nullptr) {
+            r.out = argv[i];
+        } else {
+            return usage_error(png_usage, "too many arguments: ", argv[i]);
+        }
+    }
+    if (r.picture == nullptr)
+        return usage_error(png_usage, "png needs a picture file", "");
+    // A second picture named by mistake would be written over.
+    if (r.out != nullptr && ends_with_extension(r.out))
+        return usage_error(png_usage, "the output would replace a picture file: ", r.out);
+    return EXIT_DONE;
+}
+
+// FILE.png beside FILE.orx, named in its folder.
+bool default_output(const char *name, char path[PATH_MAX]) {
+    size_t n = std::strlen(name) - (ends_with_extension(name) ? 4 : 0);
+    return std::snprintf(path, PATH_MAX, "%.*s.png", static_cast<int>(n), name) < PATH_MAX;
+}
+
+// The loader drew point (x, y) at screen pixel (x + 1, y + 78).
+void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
+    const uint8_t *points = headless_framebuffer() + 78 * SCREEN_WIDTH + 1;
+    rgb.resize(3UL * PICTURE_POINTS * PICTURE_POINTS);
+    for (int y = 0; y < PICTURE_POINTS; ++y)
+        for (int x = 0; x < PICTURE_POINTS; ++x)
+            std::memcpy(&rgb[3 * (y * PICTURE_POINTS + x)], map + 3 * points[y * SCREEN_WIDTH + x], 3);
+}
+
+void show_rows(long done, long total) { progress_show(done, total); }
+
+int run_png(int argc, char **argv) {
+    PngRequest r;
+    int status = parse_png(argc, argv, r);
+    if (status != EXIT_DONE)
+        return status;
+    char path[PATH_MAX];
+    if (r.out != nullptr && !absolute_path(r.out, path))
+        return failure("the output path is too long", "");
+    const char *name = enter_folder_of(r.picture);
+    if (name == nullptr || !start_engine())
+        return EXIT_FAILED;
+    if (r.out == nullptr && !default_output(name, path))
+        return failure("the output path is too long", "");
+    if (!engine_call(load_picture, name))
+        return EXIT_FAILED;
+    fill_palette(r.palette);
+    const PictureHeader header = picture_header;
+    std::vector<uint8_t> rgb;
+    int size = PICTURE_POINTS;
+    if (r.size == 0 && r.samples == 1) {
+        stored_points(r.palette.map, rgb);
+    } else {
+        size = r.size != 0 ? int{r.size} : int{PICTURE_POINTS};
+        progress_begin(path, "rows");
+        render_square(Square{header.left, header.top, header.span, header.depth}, size, r.samples,
+                      r.palette.map, rgb, show_rows);
+        progress_end();
+    }
+    if (!write_picture_png(path, name, header, size, size, rgb, r.palette.label))
+        return failure("cannot write ", path);
+    std::printf("%s\n", path);
+    return EXIT_DONE;
+}
+
+}  // namespace
+
+const Command png_command = {"png", run_png, png_usage};

@@ -1,0 +1,92 @@
+// The rows are handed out one at a time through an atomic counter, so that
+// the cores stay busy however unevenly the set is spread over the square.
+// Colour mapping reads the shared header's depth, which is set before the
+// workers start and not touched until they have finished.
+#include "render.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/iterate.h"
+#include "state/state.h"
+
+namespace {
+
+struct RenderWork {
+    const Square *square;
+    int size, samples;
+    const uint8_t *map;
+    long double spacing;
+    uint8_t *rgb;
+    std::atomic<int> next_row{0};
+    std::atomic<long> rows_done{0};
+};
+
+// The sample's offset from the pixel's point, in pixels: centred K x K.
+long double sample_offset(int k, int samples) {
+    return static_cast<long double>(2 * k + 1 - samples) / static_cast<long double>(2 * samples);
+}
+
+void render_pixel(const RenderWork &w, int i, int j, uint8_t *out) {
+    const Square &s = *w.square;
+    unsigned sum[3] = {0, 0, 0};
+    for (int a = 0; a < w.samples; ++a)
+        for (int b = 0; b < w.samples; ++b) {
+            long double x = static_cast<long double>(i), y = static_cast<long double>(j);
+            if (w.samples > 1) {
+                x += sample_offset(a, w.samples);
+                y += sample_offset(b, w.samples);
+            }
+            // Products first, sums second, as the picture's points are made.
+            long double c_re = x * w.spacing + s.left;
+            long double c_im = s.top - y * w.spacing;
+            int colour = colour_of(escape_count(c_re, c_im, s.depth));
+            for (int c = 0; c < 3; ++c)
+                sum[c] += w.map[3 * colour + c];
+        }
+    unsigned n = static_cast<unsigned>(w.samples * w.samples);
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+}
+
+void render_rows(RenderWork *w) {
+    for (int j; (j = w->next_row.fetch_add(1)) < w->size;) {
+        uint8_t *row = w->rgb + 3L * w->size * j;
+        for (int i = 0; i < w->size; ++i)
+            render_pixel(*w, i, j, row + 3 * i);
+        w->rows_done.fetch_add(1);
+    }
+}
+
+}  // namespace
+
+int render_threads(void) {
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+void render_square(const Square &square, int size, int samples, const uint8_t *map,
+                   std::vector<uint8_t> &rgb, void (*progress)(long done, long total)) {
+    rgb.assign(3UL * static_cast<unsigned long>(size) * static_cast<unsigned long>(size), 0);
+    picture_header.depth = square.depth;
+    RenderWork work;
+    work.square = &square;
+    work.size = size;
+    work.samples = samples;
+    work.map = map;
+    work.spacing = square.span / static_cast<long double>(size > 1 ? size - 1 : 1);
+    work.rgb = rgb.data();
+    std::vector<std::thread> workers;
+    int threads = render_threads() < size ? render_threads() : size;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(render_rows, &work);
+    while (progress != nullptr && work.rows_done.load() < size) {
+        progress(work.rows_done.load(), size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    if (progress != nullptr)
+        progress(size, size);
+}

@@ -1,0 +1,27 @@
+// Renders of any size: a picture's square at N x N points, each iterated
+// with the engine's own escape count and coloured as the picture colours
+// it, optionally with K x K samples averaged per pixel, on every core.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A square of the plane: point (0, 0) is (left, top); it runs span to the
+// right and span down.
+struct Square {
+    long double left, top, span;
+    int16_t depth;
+};
+
+enum { RENDER_SIZE_MAX = 10000, SAMPLES_MAX = 8 };
+
+// rgb gets size rows of size pixels, 3 bytes each. Pixel (i, j) stands for
+// (left + i * s, top - j * s) with s = span / (size - 1), so size 401 is the
+// picture's own grid; a sample offset moves it by a fraction of s within
+// the pixel. map holds 256 colours of 8-bit red, green, blue. progress, when
+// given, is called now and then from the calling thread with rows done.
+void render_square(const Square &square, int size, int samples, const uint8_t *map,
+                   std::vector<uint8_t> &rgb, void (*progress)(long done, long total));
+
+// Threads for the work: every core the machine has.
+int render_threads(void);

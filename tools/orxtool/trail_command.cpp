@@ -1,0 +1,180 @@
+// orxtool trail: a picture's journey from the overview as one image, each
+// ancestor with the square its child was zoomed from and a caption, in
+// reading order so that the eye follows the zoom from panel to panel.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "display/palette.h"
+#include "display/text.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "store/chain.h"
+#include "store/picture_file.h"
+
+namespace {
+
+const char trail_usage[] =
+    "usage: orxtool trail FILE.orx OUT.png [--palette N|MAP]\n"
+    "\n"
+    "Draws the chain of pictures from the overview down to FILE as one image, in\n"
+    "reading order: each picture with the square its child was zoomed from and a\n"
+    "caption (name, depth, magnification against the first picture). Where a\n"
+    "parent is missing or damaged the trail starts below it, with a note in the\n"
+    "image and on standard error. The pictures are read from FILE's folder;\n"
+    "OUT.png is never a .orx file.\n";
+
+constexpr int GAP = 16, CAPTION = 24, COLUMNS = 3, GLYPH_HEIGHT = 16;
+constexpr int PANEL_WIDTH = int{PICTURE_POINTS} + GAP;
+constexpr int PANEL_HEIGHT = int{PICTURE_POINTS} + CAPTION + GAP;
+
+struct Canvas {
+    int width, height;
+    std::vector<uint8_t> rgb;
+};
+
+// The interface colours are the same in every palette.
+const uint8_t *interface_colour(uint8_t index) {
+    static uint8_t rgb[256][3];
+    for (int c = 0; c < 3; ++c)
+        rgb[index][c] = widen_colour(palette_table[3 * index + c]);
+    return rgb[index];
+}
+
+void plot(Canvas &canvas, int x, int y, const uint8_t *rgb) {
+    if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height)
+        std::memcpy(&canvas.rgb[3 * (static_cast<long>(y) * canvas.width + x)], rgb, 3);
+}
+
+// The loaded picture, as the loader drew it at pixel (x + 1, y + 78).
+void paste_picture(Canvas &canvas, int left, int top, const uint8_t *map) {
+    for (int y = 0; y < PICTURE_POINTS; ++y)
+        for (int x = 0; x < PICTURE_POINTS; ++x)
+            plot(canvas, left + x, top + y, map + 3 * headless_pixel(x + 1, y + 78));
+}
+
+// Text drawn with the explorer's font on a spare strip of the screen, then
+// copied where it belongs.
+void paste_text(Canvas &canvas, int left, int top, const char *text, uint8_t colour) {
+    platform_bar(0, 0, SCREEN_WIDTH - 1, GLYPH_HEIGHT - 1, 0);
+    draw_text(0, 0, text, colour);
+    for (int y = 0; y < GLYPH_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (headless_pixel(x, y) == colour)
+                plot(canvas, left + x, top + y, interface_colour(colour));
+}
+
+// The child's square: points origin ... origin + size on the picture.
+void draw_square(Canvas &canvas, int left, int top, const PictureHeader &child) {
+    int x0 = child.origin_x, y0 = child.origin_y, size = -child.origin_size;
+    const uint8_t *rgb = interface_colour(colour_text);
+    for (int t = 0; t <= size; ++t) {
+        plot(canvas, left + x0 + t, top + y0, rgb);
+        plot(canvas, left + x0 + t, top + y0 + size, rgb);
+        plot(canvas, left + x0, top + y0 + t, rgb);
+        plot(canvas, left + x0 + size, top + y0 + t, rgb);
+    }
+}
+
+void panel_corner(int panel, int &left, int &top) {
+    left = GAP + panel % COLUMNS * PANEL_WIDTH;
+    top = GAP + panel / COLUMNS * PANEL_HEIGHT;
+}
+
+const char *why_stopped(ChainEnd end) {
+    switch (end) {
+    case CHAIN_MISSING: return "is missing";
+    case CHAIN_DAMAGED: return "is damaged";
+    case CHAIN_LOOP: return "closes a loop";
+    default: return "is one parent too many";
+    }
+}
+
+void draw_note(Canvas &canvas, const PictureChain &chain) {
+    int left, top;
+    panel_corner(0, left, top);
+    std::string first = "The parent " + std::string(chain.end_name);
+    std::string second = std::string(why_stopped(chain.end)) + ":";
+    std::string third = "the trail starts below it.";
+    paste_text(canvas, left + 16, top + 160, first.c_str(), colour_accent);
+    paste_text(canvas, left + 16, top + 180, second.c_str(), colour_accent);
+    paste_text(canvas, left + 16, top + 200, third.c_str(), colour_accent);
+}
+
+// Panel `panel` shows link `k` (links run from the picture up).
+bool draw_link(Canvas &canvas, const PictureChain &chain, int k, int panel, const uint8_t *map) {
+    const ChainLink &link = chain.links[k];
+    platform_bar(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 0);
+    if (!engine_call(load_picture, link.name))
+        return false;
+    int left, top;
+    panel_corner(panel, left, top);
+    paste_picture(canvas, left, top, map);
+    if (k > 0)
+        draw_square(canvas, left, top, chain.links[k - 1].header);
+    char caption[96];
+    long double zoom = chain.links[chain.count - 1].header.span / link.header.span;
+    std::snprintf(caption, sizeof caption, "%d. %s  depth %d  x %.4Lg", panel + 1, link.name,
+                  link.header.depth, zoom);
+    paste_text(canvas, left, top + PICTURE_POINTS + 6, caption, colour_label);
+    return true;
+}
+
+int run_trail(int argc, char **argv) {
+    PaletteChoice palette;
+    default_palette(palette);
+    std::vector<char *> plain;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--palette") != 0) {
+            plain.push_back(argv[i]);
+        } else if (i + 1 == argc || !parse_palette(argv[++i], palette)) {
+            return usage_error(trail_usage, "--palette needs 1 ... 6 or a map file", "");
+        }
+    }
+    if (plain.size() != 2)
+        return usage_error(trail_usage, "trail takes a picture and an output file", "");
+    if (ends_with_extension(plain[1]))
+        return usage_error(trail_usage, "the output would replace a picture file: ", plain[1]);
+    char path[PATH_MAX];
+    if (!absolute_path(plain[1], path))
+        return failure("the output path is too long", "");
+    const char *name = enter_folder_of(plain[0]);
+    if (name == nullptr || !start_engine())
+        return EXIT_FAILED;
+    fill_palette(palette);
+    try {
+        load_font();
+    } catch (const HeadlessExit &) {
+        return failure("the font orx.fnt cannot be read", "");
+    }
+    static PictureChain chain;
+    read_chain(name, chain);
+    if (chain.count == 0)
+        return failure("not a readable picture file: ", name);
+    bool cut = chain.end != CHAIN_COMPLETE;
+    int panels = chain.count + (cut ? 1 : 0);
+    int columns = panels < COLUMNS ? panels : COLUMNS;
+    Canvas canvas{GAP + columns * PANEL_WIDTH, GAP + (panels + COLUMNS - 1) / COLUMNS * PANEL_HEIGHT, {}};
+    canvas.rgb.resize(3UL * canvas.width * canvas.height);
+    for (long p = 0; p < static_cast<long>(canvas.width) * canvas.height; ++p)
+        std::memcpy(&canvas.rgb[3 * p], interface_colour(colour_background), 3);
+    if (cut) {
+        draw_note(canvas, chain);
+        std::fprintf(stderr, "orxtool: the parent %s %s: the trail starts at %s\n", chain.end_name,
+                     why_stopped(chain.end), chain.links[chain.count - 1].name);
+    }
+    for (int k = chain.count - 1, panel = cut ? 1 : 0; k >= 0; --k, ++panel)
+        if (!draw_link(canvas, chain, k, panel, palette.map))
+            return EXIT_FAILED;
+    if (!write_picture_png(path, name, chain.links[0].header, canvas.width, canvas.height,
+                           canvas.rgb, palette.label))
+        return failure("cannot write ", path);
+    std::printf("%s\n", path);
+    return EXIT_DONE;
+}
+
+}  // namespace
+
+const Command trail_command = {"trail", run_trail, trail_usage};
