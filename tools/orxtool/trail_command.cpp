@@ -66,16 +66,21 @@ void paste_text(Canvas &canvas, int left, int top, const char *text, uint8_t col
                 plot(canvas, left + x, top + y, interface_colour(colour));
 }
 
-// The child's square: points origin ... origin + size on the picture.
-void draw_square(Canvas &canvas, int left, int top, const PictureHeader &child) {
-    int x0 = child.origin_x, y0 = child.origin_y, size = -child.origin_size;
-    const uint8_t *rgb = interface_colour(colour_text);
+void draw_outline(Canvas &canvas, int x0, int y0, int size, const uint8_t *rgb) {
     for (int t = 0; t <= size; ++t) {
-        plot(canvas, left + x0 + t, top + y0, rgb);
-        plot(canvas, left + x0 + t, top + y0 + size, rgb);
-        plot(canvas, left + x0, top + y0 + t, rgb);
-        plot(canvas, left + x0 + size, top + y0 + t, rgb);
+        plot(canvas, x0 + t, y0, rgb);
+        plot(canvas, x0 + t, y0 + size, rgb);
+        plot(canvas, x0, y0 + t, rgb);
+        plot(canvas, x0 + size, y0 + t, rgb);
     }
+}
+
+// The child's square on points origin ... origin + size, with a dark rim
+// just outside so that it shows on bright pictures too.
+void draw_square(Canvas &canvas, int left, int top, const PictureHeader &child) {
+    int x0 = left + child.origin_x, y0 = top + child.origin_y, size = -child.origin_size;
+    draw_outline(canvas, x0 - 1, y0 - 1, size + 2, interface_colour(colour_background));
+    draw_outline(canvas, x0, y0, size, interface_colour(colour_text));
 }
 
 void panel_corner(int panel, int &left, int &top) {
