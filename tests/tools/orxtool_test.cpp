@@ -19,29 +19,9 @@
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "support/harness.h"
+#include "support/tool_run.h"
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out, err;
-};
-
-std::string text_of(const std::string &path) {
-    std::vector<uint8_t> bytes = read_file_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs orxtool in the test's folder with the arguments as given to a shell.
-ToolRun orxtool(const std::string &arguments) {
-    std::string command = std::string(ORX_BINARY_DIR) + "/orxtool " + arguments +
-                          " > tool.out 2> tool.err";
-    int raw = std::system(command.c_str());
-    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text_of("tool.out"), text_of("tool.err")};
-    std::filesystem::remove("tool.out");
-    std::filesystem::remove("tool.err");
-    return run;
-}
 
 class OrxtoolTest : public OrxTest {
   protected:
@@ -224,7 +204,8 @@ TEST_F(OrxtoolTest, PngShowsEveryPointInItsCountsColour) {
 }
 
 TEST_F(OrxtoolTest, HelpAndUsageErrors) {
-    for (const char *command : {"--help", "new --help", "zoom --help", "info --help", "png --help"}) {
+    for (const char *command : {"--help", "new --help", "zoom --help", "info --help", "png --help",
+                                "at --help", "palette --help", "trail --help", "movie --help"}) {
         ToolRun run = orxtool(command);
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.out.find("usage: orxtool"), std::string::npos) << command;

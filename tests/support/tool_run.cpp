@@ -1,0 +1,41 @@
+// The tool runs through the shell so that tests can quote and redirect as a
+// user would; its output is captured in files of the test's folder.
+#include "support/tool_run.h"
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/harness.h"
+
+std::string text_of(const std::string &path) {
+    std::vector<uint8_t> bytes = read_file_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ToolRun orxtool(const std::string &arguments) {
+    std::string command = std::string(ORX_BINARY_DIR) + "/orxtool " + arguments +
+                          " > tool.out 2> tool.err";
+    int raw = std::system(command.c_str());
+    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text_of("tool.out"), text_of("tool.err")};
+    std::filesystem::remove("tool.out");
+    std::filesystem::remove("tool.err");
+    return run;
+}
+
+RgbImage read_png_rgb(const std::string &path) {
+    RgbImage image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return image;
+    png.format = PNG_FORMAT_RGB;
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+        image.width = static_cast<int>(png.width);
+        image.height = static_cast<int>(png.height);
+    }
+    return image;
+}
