@@ -6,32 +6,11 @@
 #include <png.h>
 
 #include "platform/platform.h"
+#include "support/png_image.h"
 
 namespace {
 
 class PngTest : public OrxTest {};
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t *at(int x, int y) const { return &rgb[3 * (y * width + x)]; }
-};
-
-Image read_png(const std::string &path) {
-    Image image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return image;
-    png.format = PNG_FORMAT_RGB;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-        image.width = static_cast<int>(png.width);
-        image.height = static_cast<int>(png.height);
-    }
-    png_image_free(&png);
-    return image;
-}
 
 }  // namespace
 
@@ -44,7 +23,7 @@ TEST_F(PngTest, PixelsAreTheirRegistersWidenedFromSixBits) {
     // Three wide, two high, in rows of four bytes; the fourth byte is not part of the picture.
     const uint8_t pixels[] = {200, 201, 202, 9, 202, 200, 201, 9};
     ASSERT_TRUE(write_png_indexed("p.png", 3, 2, pixels, 4, palette));
-    Image image = read_png("p.png");
+    RgbImage image = read_png_rgb("p.png");
     ASSERT_EQ(image.width, 3);
     ASSERT_EQ(image.height, 2);
     const uint8_t expected[][3] = {{0, 0, 0}, {255, 130, 4}, {81, 142, 219}};
@@ -72,7 +51,7 @@ TEST_F(PngTest, ScreenshotTakesTheNextFreeNameAndShowsTheWholeScreen) {
     platform_screenshot();
     EXPECT_EQ(read_file_bytes("screen001.png"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
     for (const char *name : {"screen002.png", "screen003.png"}) {
-        Image image = read_png(name);
+        RgbImage image = read_png_rgb(name);
         ASSERT_EQ(image.width, SCREEN_WIDTH) << name;
         ASSERT_EQ(image.height, SCREEN_HEIGHT) << name;
         EXPECT_EQ(image.at(639, 479)[0], 255);

@@ -2,7 +2,6 @@
 // user would; its output is captured in files of the test's folder.
 #include "support/tool_run.h"
 
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -23,19 +22,4 @@ ToolRun orxtool(const std::string &arguments) {
     std::filesystem::remove("tool.out");
     std::filesystem::remove("tool.err");
     return run;
-}
-
-RgbImage read_png_rgb(const std::string &path) {
-    RgbImage image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return image;
-    png.format = PNG_FORMAT_RGB;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-        image.width = static_cast<int>(png.width);
-        image.height = static_cast<int>(png.height);
-    }
-    return image;
 }

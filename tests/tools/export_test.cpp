@@ -21,6 +21,7 @@
 #include "store/picture_file.h"
 #include "store/picture_text.h"
 #include "support/harness.h"
+#include "support/png_image.h"
 #include "support/tool_run.h"
 
 extern char **environ;

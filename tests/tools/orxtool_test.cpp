@@ -19,6 +19,7 @@
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "support/harness.h"
+#include "support/png_image.h"
 #include "support/tool_run.h"
 
 namespace {
