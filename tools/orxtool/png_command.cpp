@@ -113,7 +113,8 @@ int run_png(int argc, char **argv) {
         stored_points(r.palette.map, rgb);
     } else {
         size = r.size != 0 ? int{r.size} : int{PICTURE_POINTS};
-        progress_begin(path, "rows");
+        const char *slash = std::strrchr(path, '/');
+        progress_begin(slash != nullptr ? slash + 1 : path, "rows");
         render_square(Square{header.left, header.top, header.span, header.depth}, size, r.samples,
                       r.palette.map, rgb, show_rows);
         progress_end();
