@@ -18,6 +18,8 @@ const char orx_software[] = "ORX " ORX_VERSION;
 
 namespace {
 
+const char *described_name;
+
 enum { REGION_VALUES = 4, DECIMAL_SIZE = 48 };
 
 const char *const region_keys[REGION_VALUES] = {"ORX left", "ORX top", "ORX span", "ORX step"};
@@ -125,3 +127,7 @@ bool read_picture_text(const char *path, PictureParameters &parameters) {
     }
     return true;
 }
+
+void describe_screenshot_as(const char *name) { described_name = name; }
+
+const char *screenshot_name(void) { return described_name != nullptr ? described_name : current_name; }

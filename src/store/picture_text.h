@@ -26,5 +26,11 @@ struct PictureParameters {
 // Reads the chunks of a PNG file; false when it is not a readable PNG.
 bool read_picture_text(const char *path, PictureParameters &parameters);
 
+// The name screenshots give the shared header: current_name (nullptr, the
+// default), or while the file menu browses, the highlighted file whose
+// header it has read.
+void describe_screenshot_as(const char *name);
+const char *screenshot_name(void);
+
 // The program's own name and version, as the Software chunk has it.
 extern const char orx_software[];

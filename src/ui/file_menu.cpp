@@ -13,6 +13,7 @@
 #include "display/text.h"
 #include "state/state.h"
 #include "store/picture_file.h"
+#include "store/picture_text.h"
 #include "ui/key_help.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
@@ -217,9 +218,11 @@ void select_file(int16_t index) {
         header_unreadable(index);
     selected_file = index;
     show_picture_info(file_slots[index]);
+    describe_screenshot_as(file_slots[index]);
 }
 
 int16_t load_for_work(int16_t index) {
+    describe_screenshot_as(nullptr);
     clear_work_area(true);
     load_picture(file_slots[index]);
     show_depth_marker();

@@ -3,6 +3,7 @@
 // the status line's computation.
 #include "support/harness.h"
 
+#include "store/picture_text.h"
 #include "ui/crosshair.h"
 #include "ui/file_menu.h"
 #include "ui/interrupt_menu.h"
@@ -15,4 +16,5 @@ void reset_ui_state(void) {
     work_mode_reset();
     interrupt_menu_reset();
     status_reset();
+    describe_screenshot_as(nullptr);
 }
