@@ -4,6 +4,7 @@
 #include "store/chain.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -41,10 +42,14 @@ bool already_in(const PictureChain &chain, const char *name) {
     return false;
 }
 
+// At most 19 characters and the terminator.
+void copy_name(char to[NAME_SIZE], const char *from) {
+    std::snprintf(to, NAME_SIZE, "%.*s", NAME_SIZE - 1, from);
+}
+
 void stop(PictureChain &chain, ChainEnd end, const char *name) {
     chain.end = end;
-    std::strncpy(chain.end_name, name, NAME_SIZE - 1);
-    chain.end_name[NAME_SIZE - 1] = 0;
+    copy_name(chain.end_name, name);
 }
 
 }  // namespace
@@ -64,8 +69,7 @@ void chain_from_header(const char *name, const PictureHeader &header, PictureCha
     chain.count = 1;
     chain.end = CHAIN_COMPLETE;
     chain.end_name[0] = 0;
-    std::strncpy(chain.links[0].name, name, NAME_SIZE - 1);
-    chain.links[0].name[NAME_SIZE - 1] = 0;
+    copy_name(chain.links[0].name, name);
     chain.links[0].header = header;
     for (;;) {
         const PictureHeader &last = chain.links[chain.count - 1].header;

@@ -77,8 +77,7 @@ void take_chunk(const char *keyword, const char *text, void *context) {
         p.header.depth = static_cast<int16_t>(p.have_depth ? depth : 0);
     }
     if (std::strcmp(keyword, "ORX picture") == 0) {
-        std::strncpy(p.name, text, NAME_SIZE - 1);
-        p.name[NAME_SIZE - 1] = 0;
+        std::snprintf(p.name, NAME_SIZE, "%.*s", NAME_SIZE - 1, text);
     }
 }
 
