@@ -290,6 +290,16 @@ TEST_F(ExportTest, TrailDrawsEachChildsSquareOnItsParent) {
     for (int y = 0; y < 401; ++y)
         ASSERT_EQ(std::memcmp(trail.at(GAP + 2 * PANEL_WIDTH, GAP + y), b.at(0, y), 3 * 401), 0) << y;
 
+    // The fourth picture starts the second row under the third, so that each
+    // picture stands beside or below its parent.
+    ASSERT_EQ(orxtool("zoom b.orx 100 100 100 500 c").status, 0);
+    ASSERT_EQ(orxtool("trail c.orx four.png --palette 2").status, 0);
+    ASSERT_EQ(orxtool("png c.orx c.png --palette 2").status, 0);
+    RgbImage four = read_png_rgb("four.png"), c = read_png_rgb("c.png");
+    ASSERT_EQ(four.height, GAP + 2 * PANEL_HEIGHT);
+    for (int y = 0; y < 401; ++y)
+        ASSERT_EQ(std::memcmp(four.at(GAP + 2 * PANEL_WIDTH, GAP + PANEL_HEIGHT + y), c.at(0, y), 3 * 401), 0) << y;
+
     // A missing parent: a note takes the first panel and the trail goes on.
     fs::remove("all.orx");
     run = orxtool("trail b.orx cut.png");

@@ -1,6 +1,6 @@
 // orxtool trail: a picture's journey from the overview as one image, each
-// ancestor with the square its child was zoomed from and a caption, in
-// reading order so that the eye follows the zoom from panel to panel.
+// ancestor with the square its child was zoomed from and a caption, laid
+// out so that the eye follows the zoom from panel to panel.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,9 +19,11 @@ namespace {
 const char trail_usage[] =
     "usage: orxtool trail FILE.orx OUT.png [--palette N|MAP]\n"
     "\n"
-    "Draws the chain of pictures from the overview down to FILE as one image, in\n"
-    "reading order: each picture with the square its child was zoomed from and a\n"
-    "caption (name, depth, magnification against the first picture). Where a\n"
+    "Draws the chain of pictures from the overview down to FILE as one image,\n"
+    "three to a row, left to right and then back, so that every picture stands\n"
+    "beside or below its parent. Each parent shows the square its child was\n"
+    "zoomed from, joined by two lines to the child; each picture has a caption\n"
+    "(name, depth, magnification against the first picture). Where a\n"
     "parent is missing or damaged the trail starts below it, with a note in the\n"
     "image and on standard error. The pictures are read from FILE's folder;\n"
     "OUT.png is never a .orx file.\n";
@@ -83,9 +85,48 @@ void draw_square(Canvas &canvas, int left, int top, const PictureHeader &child) 
     draw_outline(canvas, x0, y0, size, interface_colour(colour_text));
 }
 
+// The panels snake: left to right, then right to left on the next row, so
+// that each picture stands next to or right below its parent.
 void panel_corner(int panel, int &left, int &top) {
-    left = GAP + panel % COLUMNS * PANEL_WIDTH;
-    top = GAP + panel / COLUMNS * PANEL_HEIGHT;
+    int row = panel / COLUMNS, column = panel % COLUMNS;
+    if (row % 2 == 1)
+        column = COLUMNS - 1 - column;
+    left = GAP + column * PANEL_WIDTH;
+    top = GAP + row * PANEL_HEIGHT;
+}
+
+void draw_line(Canvas &canvas, int x1, int y1, int x2, int y2, const uint8_t *rgb) {
+    int dx = x2 > x1 ? x2 - x1 : x1 - x2, sx = x1 < x2 ? 1 : -1;
+    int dy = -(y2 > y1 ? y2 - y1 : y1 - y2), sy = y1 < y2 ? 1 : -1;
+    for (int err = dx + dy;;) {
+        plot(canvas, x1, y1, rgb);
+        if (x1 == x2 && y1 == y2)
+            return;
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x1 += sx; }
+        if (e2 <= dx) { err += dx; y1 += sy; }
+    }
+}
+
+// Two lines from the child's square on panel `panel` to the facing corners
+// of the next panel, where the child is shown whole.
+void connect(Canvas &canvas, int panel, const PictureHeader &child) {
+    int left, top, next_left, next_top;
+    panel_corner(panel, left, top);
+    panel_corner(panel + 1, next_left, next_top);
+    int x0 = left + child.origin_x, y0 = top + child.origin_y, size = -child.origin_size;
+    int last = PICTURE_POINTS - 1;
+    const uint8_t *rgb = interface_colour(colour_text);
+    if (next_top > top) {         // below: bottom corners to top corners
+        draw_line(canvas, x0, y0 + size, next_left, next_top, rgb);
+        draw_line(canvas, x0 + size, y0 + size, next_left + last, next_top, rgb);
+    } else if (next_left > left) {  // to the right
+        draw_line(canvas, x0 + size, y0, next_left, next_top, rgb);
+        draw_line(canvas, x0 + size, y0 + size, next_left, next_top + last, rgb);
+    } else {                      // to the left
+        draw_line(canvas, x0, y0, next_left + last, next_top, rgb);
+        draw_line(canvas, x0, y0 + size, next_left + last, next_top + last, rgb);
+    }
 }
 
 const char *why_stopped(ChainEnd end) {
@@ -117,8 +158,10 @@ bool draw_link(Canvas &canvas, const PictureChain &chain, int k, int panel, cons
     int left, top;
     panel_corner(panel, left, top);
     paste_picture(canvas, left, top, map);
-    if (k > 0)
+    if (k > 0) {
+        connect(canvas, panel, chain.links[k - 1].header);
         draw_square(canvas, left, top, chain.links[k - 1].header);
+    }
     char caption[96];
     long double zoom = chain.links[chain.count - 1].header.span / link.header.span;
     std::snprintf(caption, sizeof caption, "%d. %s  depth %d  x %.4Lg", panel + 1, link.name,
