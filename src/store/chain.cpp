@@ -4,11 +4,11 @@
 #include "store/chain.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "platform/platform.h"
+#include "state/names.h"
 #include "store/picture_file.h"
 
 namespace {
@@ -42,14 +42,9 @@ bool already_in(const PictureChain &chain, const char *name) {
     return false;
 }
 
-// At most 19 characters and the terminator.
-void copy_name(char to[NAME_SIZE], const char *from) {
-    std::snprintf(to, NAME_SIZE, "%.*s", NAME_SIZE - 1, from);
-}
-
 void stop(PictureChain &chain, ChainEnd end, const char *name) {
     chain.end = end;
-    copy_name(chain.end_name, name);
+    copy_name_zero_filled(chain.end_name, name);
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ void chain_from_header(const char *name, const PictureHeader &header, PictureCha
     chain.count = 1;
     chain.end = CHAIN_COMPLETE;
     chain.end_name[0] = 0;
-    copy_name(chain.links[0].name, name);
+    copy_name_zero_filled(chain.links[0].name, name);
     chain.links[0].header = header;
     for (;;) {
         const PictureHeader &last = chain.links[chain.count - 1].header;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "state/names.h"
 #include "store/extended_text.h"
 
 #ifndef ORX_VERSION
@@ -77,7 +78,7 @@ void take_chunk(const char *keyword, const char *text, void *context) {
         p.header.depth = static_cast<int16_t>(p.have_depth ? depth : 0);
     }
     if (std::strcmp(keyword, "ORX picture") == 0) {
-        std::snprintf(p.name, NAME_SIZE, "%.*s", NAME_SIZE - 1, text);
+        copy_name_zero_filled(p.name, text);
     }
 }
 

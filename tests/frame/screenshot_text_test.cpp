@@ -10,7 +10,7 @@
 #include "engine/compute.h"
 #include "engine/region.h"
 #include "frame/frame.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/extended_text.h"
 #include "store/picture_file.h"
 #include "store/picture_text.h"

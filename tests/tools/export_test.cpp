@@ -16,7 +16,7 @@
 #include "display/colour_map.h"
 #include "display/palette.h"
 #include "engine/iterate.h"
-#include "frame/state.h"
+#include "state/state.h"
 #include "store/extended_text.h"
 #include "store/picture_file.h"
 #include "store/picture_text.h"
