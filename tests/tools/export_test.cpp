@@ -398,4 +398,15 @@ TEST_F(MovieFixture, WithoutFfmpegTheToolSaysHowToMakeTheFilm) {
     EXPECT_FALSE(fs::exists("film.mp4"));
 }
 
+// Only where ffmpeg is installed; H.264 wants even sides, which an odd size
+// does not have.
+TEST_F(MovieFixture, WithFfmpegEvenAnOddSizeMakesAFilm) {
+    if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    ToolRun run = orxtool("movie b.orx film --frames 3 --size 9");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("film.mp4"), std::string::npos) << run.out;
+    EXPECT_GT(fs::file_size("film.mp4"), 0u);
+}
+
 }  // namespace

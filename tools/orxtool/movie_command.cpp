@@ -232,9 +232,11 @@ bool holds_frames(const char *dir) {
 int run_ffmpeg(const MovieRequest &r, const char *dir, const std::string &film) {
     std::string pattern = dir + std::string("/frame%05d.png");
     std::string rate = std::to_string(r.fps);
+    // H.264 in 4:2:0 needs even sides: an odd size gets one black row and column.
+    const char *even_sides = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
     const char *args[] = {"ffmpeg", "-y", "-loglevel", "error", "-framerate", rate.c_str(),
-                          "-i", pattern.c_str(), "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                          film.c_str(), nullptr};
+                          "-i", pattern.c_str(), "-vf", even_sides, "-c:v", "libx264",
+                          "-pix_fmt", "yuv420p", film.c_str(), nullptr};
     pid_t child = fork();
     if (child < 0)
         return 127;
@@ -258,7 +260,7 @@ void make_film(const MovieRequest &r, const char *dir) {
     if (r.video && status != 127)
         std::fprintf(stderr, "orxtool: ffmpeg could not make %s (status %d)\n", film.c_str(), status);
     std::printf("%s: %s; to make the film:\n  ffmpeg -framerate %d -i '%s/frame%%05d.png' "
-                "-c:v libx264 -pix_fmt yuv420p '%s'\n",
+                "-vf 'pad=ceil(iw/2)*2:ceil(ih/2)*2' -c:v libx264 -pix_fmt yuv420p '%s'\n",
                 dir, r.video && status == 127 ? "ffmpeg is not installed" : "frames only", r.fps,
                 dir, film.c_str());
 }
