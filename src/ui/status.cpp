@@ -3,7 +3,6 @@
 // ticker that the platform runs a few times a second while it computes.
 #include "ui/status.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +12,7 @@
 #include "state/geometry.h"
 #include "state/state.h"
 #include "platform/platform.h"
+#include "store/extended_text.h"
 #include "store/pool.h"
 
 namespace {
@@ -68,8 +68,7 @@ void show_progress(void) {
 
 std::string shortest_decimal(long double value) {
     char text[64];
-    std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
+    return extended_to_decimal(value, text, sizeof text) ? std::string(text) : std::string();
 }
 
 void status_file_menu(int16_t pictures) {
