@@ -63,4 +63,23 @@ TEST_F(ScreenshotTextTest, TheScreenshotDescribesThePictureInMemory) {
     EXPECT_EQ(chunks["ORX span"], decimal);
 }
 
+// While the zoom dialogue asks for the child's name, the header in memory is
+// the child's but the screen still shows the parent, as its file holds it.
+TEST_F(ScreenshotTextTest, DuringTheZoomDialogueTheParentIsDescribed) {
+    ASSERT_EQ(run_program(startup_sequence), -1);
+    set_overview_header();
+    compute_picture();
+    save_picture("all.orx");
+    std::strcpy(current_name, "all.orx");
+    begin_child_picture(100, 40, 200, current_name);
+    picture_header.depth = 500;
+
+    headless_print_screen_now();
+    std::map<std::string, std::string> chunks;
+    ASSERT_TRUE(read_png_text("screen001.png", collect, &chunks));
+    EXPECT_EQ(chunks["ORX chain"], "all.orx");
+    EXPECT_EQ(chunks["ORX span"], "2.5");
+    EXPECT_EQ(chunks["ORX depth"], "150");
+}
+
 }  // namespace
