@@ -3,7 +3,8 @@
 # apt-get when run as root, otherwise it prints the one line to run and stops.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev)
+packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+          dpkg-dev file)  # the last two: the Debian package (scripts/package.sh)
 
 missing=()
 for p in "${packages[@]}"; do

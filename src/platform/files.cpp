@@ -16,8 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The install prefix's data folder, the last place the font is looked for.
 #ifndef ORX_DATA_DIR
-#define ORX_DATA_DIR "data"
+#define ORX_DATA_DIR "/usr/share/orx"
 #endif
 
 // One open file. A file being written keeps its temporary name and the
@@ -158,8 +159,9 @@ PlatformFile *open_in_folder(const char *folder, const char *name) {
     return open_path_for_reading(path);
 }
 
-// The folder of the running program and its ../share/orx, where an
-// installed copy keeps its data.
+// The folder of the running program (where the build tree keeps a copy of
+// the data) and its ../share/orx, where an installed copy keeps it wherever
+// the installed tree was put.
 PlatformFile *open_beside_program(const char *name) {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

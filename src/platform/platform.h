@@ -115,7 +115,8 @@ struct PlatformFile;
 // case: an exact match first, otherwise the one file matching ignoring case.
 PlatformFile *file_open_read(const char *name);
 // The font and other data files: the current folder first, then the
-// program's own data folder.
+// program's own folder, then ../share/orx beside it, then the data folder of
+// the prefix the program was built for.
 PlatformFile *file_open_data(const char *name);
 // Replaces the program's data folder (nullptr: back to the default), so that
 // tests can look for data files where there are none.
@@ -167,6 +168,14 @@ bool read_png_text(const char *path, PngTextReader take, void *context);
 // by the program until the next call) and returns how many. None by default.
 typedef int (*ScreenshotTextSource)(const PngTextEntry **text);
 void set_screenshot_text_source(ScreenshotTextSource source);
+
+// ---- The user's pictures folder ------------------------------------------------------
+
+// Makes "ORX" in the user's pictures folder (XDG_PICTURES_DIR of
+// user-dirs.dirs, else ~/Pictures), with any folder missing on the way, the
+// current folder. folder receives its path, also on failure when it is known;
+// false with errno set when it cannot be made or entered.
+bool enter_user_pictures_folder(char *folder, size_t size);
 
 // ---- Memory and the end ------------------------------------------------------------
 
