@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the explorer and starts it in a pictures
-# folder: pictures/ in the checkout, or the folder named as the argument.
+# Installs what is missing, builds the explorer and orxtool, says where they
+# are, and starts the explorer in a pictures folder: pictures/ in the
+# checkout, or the folder named as the argument.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -10,9 +11,12 @@ esac
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DORX_TESTS=OFF >/dev/null
-cmake --build "$root/build/release" --target orx -j "$(nproc)"
+cmake --build "$root/build/release" --target orx orxtool -j "$(nproc)"
 
 folder="${1:-$root/pictures}"
 mkdir -p -- "$folder"
 cd -- "$folder"
+echo "explorer: $root/build/release/orx"
+echo "orxtool:  $root/build/release/orxtool"
+echo "pictures: $(pwd)"
 exec "$root/build/release/orx"
