@@ -30,6 +30,12 @@ add_custom_command(OUTPUT ${ORX_CHANGELOG}
                    COMMAND gzip -9nc "${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog" > ${ORX_CHANGELOG}
                    DEPENDS packaging/changelog VERBATIM)
 add_custom_target(orx_install_files ALL DEPENDS ${ORX_MAN_OUTPUTS} ${ORX_CHANGELOG})
+# Made with the programs, so that a build of only them (as run.sh does) can
+# still be installed.
+add_dependencies(orxtool orx_install_files)
+if(TARGET orx)
+  add_dependencies(orx orx_install_files)
+endif()
 
 install(FILES README.md packaging/copyright ${ORX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
