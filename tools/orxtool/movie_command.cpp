@@ -163,10 +163,18 @@ void interrupted(int) {
     _exit(130);
 }
 
+// Built by appending: GCC 12 at -O3 warns (-Wrestrict) about the inlined
+// copy of const char * + std::string.
+std::string in_folder(const char *dir, const char *name) {
+    std::string path(dir);
+    path += name;
+    return path;
+}
+
 std::string frame_path(const char *dir, long f) {
     char name[NAME_BYTES];
     std::snprintf(name, sizeof name, "/frame%05ld.png", f + 1);
-    return dir + std::string(name);
+    return in_folder(dir, name);
 }
 
 // The frame's square as a picture of its own, so that orxtool info and
@@ -208,7 +216,7 @@ bool write_frame(const MovieRequest &r, const char *dir, const Square &s, long f
                  std::vector<uint8_t> &rgb) {
     render_square(s, r.size, r.samples, r.palette.map, rgb, nullptr);
     std::string path = frame_path(dir, f);
-    std::string part = dir + std::string("/.partial-frame.png");
+    std::string part = in_folder(dir, "/.partial-frame.png");
     std::snprintf(partial_frame, sizeof partial_frame, "%s", part.c_str());
     int count = 0;
     const PngTextEntry *text = frame_text(s, f, r.palette.label, count);
@@ -230,7 +238,7 @@ bool holds_frames(const char *dir) {
 // ffmpeg as a child process with an argument list: nothing in the names
 // passes through a shell. 127: it could not be started.
 int run_ffmpeg(const MovieRequest &r, const char *dir, const std::string &film) {
-    std::string pattern = dir + std::string("/frame%05d.png");
+    std::string pattern = in_folder(dir, "/frame%05d.png");
     std::string rate = std::to_string(r.fps);
     // H.264 in 4:2:0 needs even sides: an odd size gets one black row and column.
     const char *even_sides = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
