@@ -1,13 +1,18 @@
 // Engine benchmark, run by hand: whole pictures computed headlessly (the
-// overview, and two boundary regions at depths 4,000 and 32,000), and the
-// bare iteration over the points of one boundary line. Build it Release.
+// overview, and two boundary regions at depths 4,000 and 32,000) on 1, 2, 4
+// and all hardware threads, with the speed-up over one thread, and the bare
+// iteration over the points of one boundary line. Build it Release; for
+// medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// (each speed-up is against the one-thread run just before it).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "engine/compute.h"
 #include "engine/iterate.h"
 #include "engine/region.h"
+#include "engine/workers.h"
 #include "frame/frame.h"
 #include "platform/headless.h"
 #include "state/geometry.h"
@@ -81,11 +86,26 @@ int computed_cells(void) {
     return cells;
 }
 
+// The last one-thread time per picture and iteration, for the speed-ups.
+double one_thread_seconds[3];
+
 void BM_Picture(benchmark::State &state) {
     start_engine();
-    set_region(static_cast<int>(state.range(0)));
+    const int region = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    set_region(region);
+    set_worker_threads(threads);
+    compute_picture();  // threads made, caches warm
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(compute_picture());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
+    if (threads == 1)
+        one_thread_seconds[region] = seconds;
+    if (one_thread_seconds[region] > 0)
+        state.counters["speedup"] = one_thread_seconds[region] / seconds;
+    state.counters["threads"] = threads;
     state.counters["computed_cells"] = computed_cells();
     // What the block subdivision saves shows against this rate.
     state.counters["point_by_point_iter/s"] = benchmark::Counter(
@@ -112,9 +132,22 @@ void BM_EscapeCount(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_Picture)->Arg(OVERVIEW)->Name("picture/overview")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Picture)->Arg(VALLEY_4000)->Name("picture/valley_depth_4000")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Picture)->Arg(VALLEY_32000)->Name("picture/valley_depth_32000")->Unit(benchmark::kMillisecond)->Iterations(3);
+// 1, 2, 4 and all hardware threads, one thread first for the speed-ups.
+void thread_counts(benchmark::internal::Benchmark *b, int region) {
+    const int all = default_worker_threads();
+    for (int threads : {1, 2, 4})
+        if (threads < all)
+            b->Args({region, threads});
+    b->Args({region, all});
+    b->ArgNames({"region", "threads"})->UseRealTime()->MeasureProcessCPUTime();
+}
+
+BENCHMARK(BM_Picture)->Name("picture/overview")->Unit(benchmark::kMillisecond)
+    ->Apply([](auto *b) { thread_counts(b, OVERVIEW); });
+BENCHMARK(BM_Picture)->Name("picture/valley_depth_4000")->Unit(benchmark::kMillisecond)
+    ->Apply([](auto *b) { thread_counts(b, VALLEY_4000); });
+BENCHMARK(BM_Picture)->Name("picture/valley_depth_32000")->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Apply([](auto *b) { thread_counts(b, VALLEY_32000); });
 BENCHMARK(BM_EscapeCount)->Name("escape_count/valley_row_depth_4000")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -40,6 +40,8 @@ uint32_t clock_ms;
 long pixel_writes;
 long register_writes;
 long print_screen_at = -1;  // pixel write count at which the request fires
+long keep_alive_calls;
+long print_screen_at_keep_alive = -1;
 
 int allocations;
 int failing_allocation;
@@ -76,6 +78,8 @@ void headless_reset(void) {
     pixel_writes = 0;
     register_writes = 0;
     print_screen_at = -1;
+    keep_alive_calls = 0;
+    print_screen_at_keep_alive = -1;
     allocations = 0;
     failing_allocation = 0;
     print_screen_handler = platform_screenshot;
@@ -138,6 +142,12 @@ void headless_fail_screen_attempts(int failures, const char *message) {
 void headless_print_screen_after(long writes) {
     print_screen_at = writes > 0 ? pixel_writes + writes : -1;
 }
+
+void headless_print_screen_at_keep_alive(long calls) {
+    print_screen_at_keep_alive = calls > 0 ? keep_alive_calls + calls : -1;
+}
+
+long headless_keep_alive_calls(void) { return keep_alive_calls; }
 
 void headless_print_screen_now(void) { fire_print_screen(); }
 int headless_screenshots_taken(void) { return screenshots; }
@@ -224,6 +234,14 @@ bool key_waiting(void) { return !keys.empty(); }
 
 PrintScreenHandler get_print_screen_handler(void) { return print_screen_handler; }
 void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler = handler; }
+
+void platform_keep_alive(void) {
+    ++keep_alive_calls;
+    if (keep_alive_calls == print_screen_at_keep_alive) {
+        print_screen_at_keep_alive = -1;
+        fire_print_screen();
+    }
+}
 
 void platform_screenshot(void) {
     ++screenshots;

@@ -57,6 +57,10 @@ void headless_fail_screen_attempts(int failures, const char *message);
 // The Print Screen request fires after `pixel_writes` more put_pixel calls
 // (0 cancels). It fires once; call again for another request.
 void headless_print_screen_after(long pixel_writes);
+// The same after `calls` more platform_keep_alive calls (0 cancels), which
+// a computation makes while it waits for its worker threads.
+void headless_print_screen_at_keep_alive(long calls);
+long headless_keep_alive_calls(void);       // platform_keep_alive calls since reset
 // Fires the request now, as the key would (respecting a running handler).
 void headless_print_screen_now(void);
 // Screenshots taken since reset; each is also saved as screenNNN.png in the

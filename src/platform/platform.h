@@ -95,6 +95,10 @@ MouseEvent last_mouse_event(void);
 typedef void (*PrintScreenHandler)(void);
 PrintScreenHandler get_print_screen_handler(void);
 void set_print_screen_handler(PrintScreenHandler handler);
+// For long stretches without drawing (waiting for the worker threads): lets
+// the backend keep the window alive and deliver a Print Screen request from
+// inside this call, as a drawing call would. Cheap enough to call often.
+void platform_keep_alive(void);
 // The key's ordinary meaning: a PNG of the whole screen in the current
 // folder under a new name (screen001.png, ...) that never overwrites a file.
 void platform_screenshot(void);

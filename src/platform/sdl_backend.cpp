@@ -591,6 +591,8 @@ bool key_waiting(void) {
 PrintScreenHandler get_print_screen_handler(void) { return print_screen_handler; }
 void set_print_screen_handler(PrintScreenHandler handler) { print_screen_handler = handler; }
 
+void platform_keep_alive(void) { service_window(); }
+
 void platform_screenshot(void) {
     if (!save_screenshot(framebuffer, registers, notice_text, sizeof notice_text))
         std::fprintf(stderr, "orx: %s\n", notice_text);

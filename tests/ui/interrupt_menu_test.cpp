@@ -10,6 +10,7 @@
 
 #include "display/palette.h"
 #include "display/screen.h"
+#include "engine/workers.h"
 #include "state/state.h"
 #include "support/case_name.h"
 #include "ui/interrupt_menu.h"
@@ -124,13 +125,17 @@ class InterruptedZoomTest : public StartedTest {
         }
         return writes;
     }
-    // Print Screen after `percent` of the dialogue's pixel writes; the menu
-    // answers with the keys.
+    // Print Screen after `percent` of the dialogue's pixel writes, or (a
+    // negative percent) at the third look at the platform while it iterates; the
+    // menu answers with the keys.
     int16_t zoom_with_interrupt(long percent, const Keys &menu_keys) {
         long writes = dialogue_writes() * percent / 100;
         press_child_dialogue("kid\r", 'y');
         headless_keys(menu_keys);
-        headless_print_screen_after(writes);
+        if (percent < 0)
+            headless_print_screen_at_keep_alive(3);
+        else
+            headless_print_screen_after(writes);
         int16_t result;
         EXPECT_EQ(run_zoom_dialogue(100, 40, &result), -1);
         // The menu took its keys: it opened, and during the computation
@@ -159,6 +164,42 @@ TEST_F(InterruptedZoomTest, ThirdPaletteStaysAfterContinue) {
     EXPECT_EQ(current_palette, 4);
     EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("reference.orx"));
 }
+
+// The interrupt made on any number of threads, at a pixel write or while
+// the calling thread waits for the others: the palette changed, CONTINUE,
+// and the file of one thread alone.
+struct ThreadedInterrupt {
+    const char *name;
+    int threads;
+    long percent;
+};
+void PrintTo(const ThreadedInterrupt &c, std::ostream *os) { *os << c.name; }
+
+class InterruptOnThreadsTest : public InterruptedZoomTest,
+                               public ::testing::WithParamInterface<ThreadedInterrupt> {
+  protected:
+    void TearDown() override {
+        set_worker_threads(default_worker_threads());
+        InterruptedZoomTest::TearDown();
+    }
+};
+
+TEST_P(InterruptOnThreadsTest, PaletteAndContinueGiveTheOneThreadFile) {
+    ASSERT_EQ(run_orxtool("--threads 1 zoom all.orx 100 40 200 250 alone"), 0);
+    set_worker_threads(GetParam().threads);
+    EXPECT_EQ(zoom_with_interrupt(GetParam().percent, {KEY_PGDN, KEY_ENTER, KEY_PGUP, KEY_ENTER}), 0);
+    EXPECT_TRUE(registers_show(1));
+    EXPECT_EQ(read_file_bytes("kid.orx"), read_file_bytes("alone.orx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Threads, InterruptOnThreadsTest,
+    ::testing::Values(ThreadedInterrupt{"OneAtAPixel", 1, 60}, ThreadedInterrupt{"TwoAtAPixel", 2, 60},
+                      ThreadedInterrupt{"ThreeAtAPixel", 3, 60}, ThreadedInterrupt{"EightAtAPixel", 8, 60},
+                      ThreadedInterrupt{"OneWhileWaiting", 1, -1},
+                      ThreadedInterrupt{"ThreeWhileWaiting", 3, -1},
+                      ThreadedInterrupt{"EightWhileWaiting", 8, -1}),
+    case_name);
 
 // Abandoned: nothing saved, and Print Screen has its ordinary meaning again.
 TEST_F(InterruptedZoomTest, GoBackToFileMenuSavesNothing) {

@@ -12,6 +12,7 @@
 
 #include "display/palette.h"
 #include "engine/compute.h"
+#include "engine/workers.h"
 #include "frame/frame.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

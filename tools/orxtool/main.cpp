@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "commands.h"
+#include "common.h"
+#include "engine/workers.h"
 
 namespace {
 
@@ -29,6 +31,11 @@ const char program_usage[] =
     "  movie FILE.orx DIR --frames N --size S  a zoom movie along the chain\n"
     "  keys                                  the key tables of every screen (Markdown)\n"
     "\n"
+    "options:\n"
+    "  --threads N                           iterate on N threads (default: ORX_THREADS,\n"
+    "                                        else every hardware thread); the files are\n"
+    "                                        the same for any N\n"
+    "\n"
     "'orxtool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 usage error.\n";
 
 bool is_help(const char *argument) {
@@ -42,9 +49,29 @@ bool asks_for_help(int argc, char **argv) {
     return false;
 }
 
+// Takes "--threads N" out of the arguments, wherever it stands, and sets
+// the thread count; false when N is not 1 ... WORKER_MAX.
+bool take_threads_option(int &argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") != 0)
+            continue;
+        int16_t threads;
+        if (i + 1 == argc || !parse_number(argv[i + 1], 1, WORKER_MAX, threads))
+            return false;
+        set_worker_threads(threads);
+        for (int k = i; k + 2 <= argc; ++k)
+            argv[k] = argv[k + 2];
+        argc -= 2;
+        --i;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (!take_threads_option(argc, argv))
+        return usage_error(program_usage, "--threads takes a number 1 ... 256", "");
     if (argc < 2)
         return usage_error(program_usage, "no command given", "");
     if (is_help(argv[1])) {
