@@ -272,6 +272,8 @@ int worker_threads(void) {
     return threads_taking_part;
 }
 
+void start_worker_threads(void) { make_helpers(worker_threads() - 1); }
+
 void iterate_points(const long double *re, const long double *im, const int16_t *order,
                     int16_t *counts, int n, int16_t limit) {
     if (n <= 0)

@@ -24,6 +24,9 @@ void iterate_points(const long double *re, const long double *im, const int16_t 
 // kept for the whole run; fewer may take part later.
 void set_worker_threads(int threads);
 int worker_threads(void);
+// Makes the threads of worker_threads() now, at start-up, rather than in the
+// middle of the first picture.
+void start_worker_threads(void);
 // The points of one batch with their c, in the order their caller applies
 // the counts.
 struct PointBatch {

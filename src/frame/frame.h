@@ -7,7 +7,8 @@
 [[noreturn]] void orx_main(void);
 
 // Start-up steps before the file menu: screen and font, palettes, title
-// screen and panel, work area, buffers, cell index, Print Screen vector.
+// screen and panel, work area, buffers, worker threads, cell index, Print
+// Screen vector.
 void startup_sequence(void);
 
 // The nine far allocations of start-up; on a failure the numbered memory

@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/title.h"
+#include "engine/workers.h"
 #include "frame/screenshot_text.h"
 #include "state/state.h"
 #include "store/pool.h"
@@ -21,6 +22,7 @@ void startup_sequence(void) {
     draw_title_screen();
     clear_work_area(true);
     allocate_buffers();
+    start_worker_threads();
     point_line_save_buffers();
     clear_cell_index();
     saved_print_screen_vector = get_print_screen_handler();

@@ -65,6 +65,7 @@ bool start_engine(void) {
         std::fprintf(stderr, "orxtool: %s", headless_stdout().c_str());
         return false;
     }
+    start_worker_threads();
     clear_cell_index();
     build_palettes();
     return true;
