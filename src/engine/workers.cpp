@@ -59,8 +59,6 @@ uint32_t generation;  // the calling thread's count of batches handed out
 // [generation: 32][points per claim: 8][points: 12][next claim: 12]
 alignas(64) std::atomic<uint64_t> claims;
 alignas(64) std::atomic<int> points_done;
-// Helpers between taking up a batch and reporting their last point.
-alignas(64) std::atomic<int> helpers_at_work;
 static_assert(BATCH_CAPACITY < 4096 && CHUNK_MAX < 256, "the claim word's fields");
 
 uint64_t claim_word(uint32_t gen, int chunk, int n, int next) {
@@ -91,80 +89,16 @@ bool claim(uint32_t gen, int &first, int &last) {
     }
 }
 
-// One thread's points: taken claim by claim, one at a time, and the
-// finished ones reported at each claim and at the end, so that the shared
-// counter is touched once a claim, not once a point.
-class PointSource {
-  public:
-    // gen 0 is never handed out: the points first ... last - 1 and no claims.
-    PointSource(uint32_t gen, int first, int last) : gen_(gen), next_(first), last_(last) {}
-    int next() {
-        if (next_ == last_) {
-            report();
-            if (gen_ == 0 || !claim(gen_, next_, last_))
-                return -1;
-        }
-        const int k = next_++;
-        return batch.order != nullptr ? batch.order[k] : k;
+// Returns the iterations made.
+long iterate_range(int first, int last) {
+    long iterations = 0;
+    for (int k = first; k < last; ++k) {
+        const int i = batch.order != nullptr ? batch.order[k] : k;
+        batch.counts[i] = static_cast<int16_t>(orbit_count(batch.re[i], batch.im[i], batch.limit));
+        iterations += batch.counts[i];
     }
-    void finished(int point, int32_t count) {
-        batch.counts[point] = static_cast<int16_t>(count);
-        ++finished_;
-    }
-    void report() {
-        if (finished_ > 0)
-            points_done.fetch_add(finished_, std::memory_order_release);
-        finished_ = 0;
-    }
-
-  private:
-    uint32_t gen_;
-    int next_, last_;
-    int finished_ = 0;
-};
-
-void start_orbit(TwoOrbits &o, int slot, int point) {
-    (slot == 0 ? o.z0_re : o.z1_re) = 0.0L;
-    (slot == 0 ? o.z0_im : o.z1_im) = 0.0L;
-    (slot == 0 ? o.c0_re : o.c1_re) = batch.re[point];
-    (slot == 0 ? o.c0_im : o.c1_im) = batch.im[point];
-    (slot == 0 ? o.count0 : o.count1) = 0;
-}
-
-// Two points at a time in one instruction stream; when one ends the next
-// point takes its place, and the last one left finishes alone. after(count)
-// is called for every point finished.
-template <class After>
-void iterate_source(PointSource &source, After after) {
-    int points[2] = {source.next(), source.next()};
-    if (points[1] < 0) {
-        if (points[0] >= 0) {
-            source.finished(points[0], orbit_count(batch.re[points[0]], batch.im[points[0]], batch.limit));
-            after(batch.counts[points[0]]);
-        }
-        source.report();
-        return;
-    }
-    TwoOrbits o;
-    start_orbit(o, 0, points[0]);
-    start_orbit(o, 1, points[1]);
-    for (;;) {
-        const int ended = orbits_until_one_ends(o, batch.limit);
-        source.finished(points[ended], ended == 0 ? o.count0 : o.count1);
-        after(ended == 0 ? o.count0 : o.count1);
-        points[ended] = source.next();
-        if (points[ended] >= 0) {
-            start_orbit(o, ended, points[ended]);
-            continue;
-        }
-        const int other = 1 - ended;
-        const int32_t count = other == 0 ? orbit_resume(o.c0_re, o.c0_im, batch.limit, o.count0, o.z0_re, o.z0_im)
-                                         : orbit_resume(o.c1_re, o.c1_im, batch.limit, o.count1, o.z1_re, o.z1_im);
-        source.finished(points[other], count);
-        after(count);
-        source.report();
-        return;
-    }
+    points_done.fetch_add(last - first, std::memory_order_release);
+    return iterations;
 }
 
 // A short pause between polls, then a yield.
@@ -190,10 +124,9 @@ uint32_t wait_for_batch(Worker &self, uint32_t seen) {
     uint32_t seen = 0;
     for (;;) {
         seen = wait_for_batch(*self, seen);
-        ++helpers_at_work;
-        PointSource source(seen, 0, 0);
-        iterate_source(source, [](int32_t) {});
-        --helpers_at_work;
+        int first, last;
+        while (claim(seen, first, last))
+            iterate_range(first, last);
     }
 }
 
@@ -204,23 +137,24 @@ void make_helpers(int helpers) {
         std::thread(worker_loop, &workers[helpers_made]).detach();
 }
 
-// The calling thread's share; it looks at the platform every so many
-// iterations.
-void iterate_on_caller(PointSource &source) {
-    long iterations = 0;
-    iterate_source(source, [&iterations](int32_t count) {
-        iterations += count;
-        if (iterations >= ITERATIONS_PER_KEEP_ALIVE) {
-            iterations = 0;
+// The calling thread's share; it looks at the platform between chunks.
+class CallerShare {
+  public:
+    void run(int first, int last) {
+        iterations_ += iterate_range(first, last);
+        if (iterations_ >= ITERATIONS_PER_KEEP_ALIVE) {
+            iterations_ = 0;
             platform_keep_alive();
         }
-    });
-}
+    }
+
+  private:
+    long iterations_ = 0;
+};
 
 // If the platform ends the program from inside a wait (a headless run's
-// exit is an exception), no chunk is handed out any more and the helpers
-// still at work are waited for, so that the next batch finds the arrays
-// free. (The calling thread's own unfinished points are simply dropped.)
+// exit is an exception), no chunk is handed out any more and the ones
+// already taken are waited for, so that the next batch finds the arrays free.
 class FinishOnUnwind {
   public:
     explicit FinishOnUnwind(uint32_t gen) : gen_(gen) {}
@@ -232,7 +166,8 @@ class FinishOnUnwind {
                !claims.compare_exchange_weak(word, all_claimed(word), std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
         }
-        for (int poll = 0; helpers_at_work.load() > 0; ++poll)
+        const int claimed = next_of(word) < points_of(word) ? next_of(word) : points_of(word);
+        for (int poll = 0; points_done.load(std::memory_order_acquire) < claimed; ++poll)
             pause_or_yield(poll);
     }
     void finished() { finished_ = true; }
@@ -245,6 +180,15 @@ class FinishOnUnwind {
 int points_per_claim(int16_t limit) {
     const int chunk = CHUNK_ITERATIONS / (limit + 1);
     return chunk < 1 ? 1 : chunk > CHUNK_MAX ? int{CHUNK_MAX} : chunk;
+}
+
+// In chunks too, so that a deep batch on one thread still looks at the
+// platform every fraction of a millisecond.
+void iterate_on_caller(int n, int16_t limit) {
+    CallerShare share;
+    const int chunk = points_per_claim(limit);
+    for (int first = 0; first < n; first += chunk)
+        share.run(first, first + chunk < n ? first + chunk : n);
 }
 
 }  // namespace
@@ -282,8 +226,7 @@ void iterate_points(const long double *re, const long double *im, const int16_t 
     points_done.store(0, std::memory_order_relaxed);
     const int helpers = worker_threads() - 1;
     if (helpers == 0 || static_cast<long>(n) * (limit + 1) < INLINE_WORK) {
-        PointSource all(0, 0, n);
-        iterate_on_caller(all);
+        iterate_on_caller(n, limit);
         return;
     }
     make_helpers(helpers);
@@ -294,8 +237,10 @@ void iterate_points(const long double *re, const long double *im, const int16_t 
         workers[k].go.notify_one();
     }
     FinishOnUnwind guard(gen);
-    PointSource share(gen, 0, 0);
-    iterate_on_caller(share);
+    CallerShare share;
+    int first, last;
+    while (claim(gen, first, last))
+        share.run(first, last);
     for (int poll = 0; points_done.load(std::memory_order_acquire) < n; ++poll) {
         platform_keep_alive();
         pause_or_yield(poll);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/compute.h"
-#include "engine/iterate.h"
 #include "engine/region.h"
 #include "engine/workers.h"
 #include "state/state.h"
@@ -127,31 +126,6 @@ TEST_F(ThreadsTest, ARequestIsDeliveredWhileTheWorkersIterate) {
     EXPECT_GT(headless_keep_alive_calls(), 1);
     save_picture("picture.orx");
     EXPECT_TRUE(read_file_bytes("picture.orx") == alone.file);
-}
-
-// The batch iteration (two orbits in one instruction stream, and the last
-// one alone) against the one-orbit loop, at the bounds of the loop and on
-// values that are not numbers, in every position of a batch.
-TEST_F(ThreadsTest, ABatchCountsEveryValueAsTheOneOrbitLoopDoes) {
-    const long double inf = __builtin_infl(), nan = __builtin_nanl("");
-    const long double values[][2] = {
-        {0, 0}, {2, 0}, {-2, 0}, {1, 0}, {0.25L, 0}, {-0.75L, 0.1L}, {0.3L, 0.5L}, {-1.3L, 0.06L},
-        {nan, 0}, {0, nan}, {inf, 0}, {-inf, 1}, {1e4000L, 1e4000L}, {-0.1011L, 0.9563L}, {3, 3},
-    };
-    const int n = sizeof values / sizeof values[0];
-    PointBatch batch{};
-    for (int16_t limit : {int16_t{1}, int16_t{2}, int16_t{30}, int16_t{32000}})
-        for (int threads : {1, 3})
-            for (int start = 0; start < n; ++start) {  // each value first, second, ... and last
-                set_worker_threads(threads);
-                batch.size = 0;
-                for (int k = 0; k < n; ++k)
-                    batch_add(batch, values[(start + k) % n][0], values[(start + k) % n][1]);
-                iterate_points(batch.re, batch.im, nullptr, batch.counts, n, limit);
-                for (int k = 0; k < n; ++k)
-                    ASSERT_EQ(batch.counts[k], escape_count(batch.re[k], batch.im[k], limit))
-                        << "value " << (start + k) % n << ", limit " << limit << ", " << threads << " threads";
-            }
 }
 
 // One cell inside the set at the deepest limit is one batch of 81 x 32,001
