@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/iterate.h"
+#include "engine/workers.h"
 #include "state/state.h"
 
 namespace {
@@ -61,10 +62,7 @@ void render_rows(RenderWork *w) {
 
 }  // namespace
 
-int render_threads(void) {
-    unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
+int render_threads(void) { return worker_threads(); }
 
 void render_square(const Square &square, int size, int samples, const uint8_t *map,
                    std::vector<uint8_t> &rgb, void (*progress)(long done, long total)) {

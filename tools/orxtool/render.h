@@ -23,5 +23,6 @@ enum { RENDER_SIZE_MAX = 10000, SAMPLES_MAX = 8 };
 void render_square(const Square &square, int size, int samples, const uint8_t *map,
                    std::vector<uint8_t> &rgb, void (*progress)(long done, long total));
 
-// Threads for the work: every core the machine has.
+// Threads for the work: as many as the engine iterates on (ORX_THREADS,
+// --threads, else every hardware thread).
 int render_threads(void);
