@@ -2,7 +2,9 @@
 # Installs what is missing, builds with warnings as errors and runs every
 # test; then builds and runs them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then runs the tests that drive the engine's
-# threads under ThreadSanitizer. Exits non-zero on any failure.
+# threads under ThreadSanitizer; then, when clang is installed, fuzzes the
+# picture readers for about 30 seconds under the first two. Exits non-zero
+# on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="$(nproc)"
@@ -34,3 +36,19 @@ configure "$root/build/tsan" -DORX_TSAN=ON -DORX_SDL=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target test_engine test_ui test_tools orxtool
 (cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
    ctest --output-on-failure -j "$jobs" -R "$tsan_tests")
+
+echo "== fuzzing the picture readers (30 s, AddressSanitizer and UndefinedBehaviorSanitizer) =="
+if command -v clang++ >/dev/null 2>&1; then
+  fuzz="$root/build/fuzz"
+  cmake -S "$root" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORX_WERROR=ON -DORX_SANITIZE=ON -DORX_FUZZ=ON \
+        -DORX_TESTS=OFF -DORX_SDL=OFF >/dev/null
+  cmake --build "$fuzz" -j "$jobs" --target orx_fuzz orxtool
+  rm -rf "$fuzz/seeds"
+  "$root/tests/fuzz/make_seeds.sh" "$fuzz/orxtool" "$fuzz/seeds"
+  mkdir -p "$fuzz/corpus"
+  "$fuzz/orx_fuzz" -max_total_time=30 -max_len=8192 -timeout=10 -close_fd_mask=3 \
+                   "$fuzz/corpus" "$fuzz/seeds"
+else
+  echo "clang++ is not installed: fuzzing skipped (scripts/deps.sh --fuzz installs it)"
+fi

@@ -66,6 +66,21 @@ bool save_screenshot(const uint8_t *framebuffer, const uint8_t *registers,
 // How long a screenshot's notice stays in the status line.
 enum { SCREENSHOT_NOTICE_MS = 4000 };
 
+// A descriptor for reading path when it names a regular file; -1 (reason
+// noted) for anything else, without waiting on a FIFO.
+int open_regular_file(const char *path);
+
+// The reason the next file_error() gives.
+void note_file_error(const char *reason);
+
+// The mode a newly created file gets under the umask (a temporary file is
+// made 0600); false (reason noted) when it cannot be set.
+bool give_created_mode(const char *path);
+
+// A finished temporary file gets the mode a newly created file would have
+// and replaces target in one step; false (reason noted) when that fails.
+bool publish_temporary(const char *temp_name, const char *target);
+
 // Removes the temporary files of writes neither committed nor discarded, so
 // that ending the program in the middle of a save leaves nothing behind.
 void discard_unfinished_writes(void);

@@ -1,7 +1,9 @@
 // Picture and data files for both backends: plain names in the current folder
 // resolved without regard to case (as the old file system did), the program's
 // data folder, and writes that go to a temporary file renamed over the target
-// only when complete, so that a failed save never destroys a picture.
+// only when complete, so that a failed save never destroys a picture. Only
+// regular files are ever read: a FIFO or a device must never block or feed
+// the program.
 #include "platform/platform.h"
 #include "platform/backend.h"
 
@@ -41,6 +43,12 @@ bool file_in_use[MAX_OPEN_FILES];
 
 char data_folder_override[PATH_MAX];
 bool data_folder_overridden;
+
+char last_error[128];
+
+// A write beyond the file size limit must fail like a full disk, not end the
+// program with SIGXFSZ: both programs ignore the signal from their start on.
+[[maybe_unused]] const bool file_size_signal_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 // ---- names ------------------------------------------------------------------------
 
@@ -82,6 +90,8 @@ bool is_regular_file(const char *name) {
     struct stat info;
     return stat(name, &info) == 0 && S_ISREG(info.st_mode);
 }
+
+void remember_errno(void) { note_file_error(std::strerror(errno)); }
 
 // The name under which `name` exists in the current folder: itself when it
 // exists as given, else the one entry that matches ignoring case. Returns
@@ -133,20 +143,26 @@ void give_back(PlatformFile *file) {
     file_in_use[file - open_files] = false;
 }
 
+
 PlatformFile *open_path_for_reading(const char *path) {
-    int fd;
-    do
-        fd = open(path, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_regular_file(path);
     if (fd < 0)
         return nullptr;
-    struct stat info;
-    PlatformFile *file = nullptr;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        file = take_slot(fd, false);
-    if (file == nullptr)
+    PlatformFile *file = take_slot(fd, false);
+    if (file == nullptr) {
+        note_file_error("too many open files");
         close(fd);
+    }
     return file;
+}
+
+// A name shown in the file list must open when it is chosen: a file the
+// user may not read is left out like a directory.
+bool opens_for_reading(const char *name) {
+    int fd = open_regular_file(name);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
 }
 
 // ---- the data folder ------------------------------------------------------------------
@@ -182,22 +198,18 @@ PlatformFile *open_beside_program(const char *name) {
 
 // ---- writing --------------------------------------------------------------------------
 
-// A write beyond the file size limit must fail like a full disk, not end the
-// program with SIGXFSZ.
-void ignore_file_size_signal() {
-    static bool done;
-    if (!done)
-        std::signal(SIGXFSZ, SIG_IGN);
-    done = true;
-}
-
 bool write_all(int fd, const uint8_t *bytes, long n) {
     while (n > 0) {
         ssize_t done = write(fd, bytes, static_cast<size_t>(n));
         if (done < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
+        if (done <= 0) {
+            if (done < 0)
+                remember_errno();
+            else
+                note_file_error("nothing could be written");
             return false;
+        }
         bytes += done;
         n -= done;
     }
@@ -217,6 +229,27 @@ void finish_write(PlatformFile *file, bool keep) {
 
 }  // namespace
 
+// Opened without blocking, so that a FIFO cannot hold the program in open();
+// anything but a regular file is closed again and counts as not opened.
+int open_regular_file(const char *path) {
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        remember_errno();
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        note_file_error("not a regular file");
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // ---- listing ----------------------------------------------------------------------------
 
 // When there are more files than room, the alphabetically first are kept.
@@ -227,7 +260,7 @@ int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names) {
     int count = 0;
     while (struct dirent *entry = readdir(dir)) {
         const char *name = entry->d_name;
-        if (name[0] == '.' || !has_picture_extension(name) || !is_regular_file(name))
+        if (name[0] == '.' || !has_picture_extension(name) || !opens_for_reading(name))
             continue;
         // Insertion into the sorted list: the lists are a few hundred names.
         int at = count < max_names ? count : max_names;
@@ -304,12 +337,14 @@ PlatformFile *file_create(const char *name) {
     // Hidden, so that no listing shows it; the name part is shortened so that
     // the temporary name stays within the file system's limit.
     std::snprintf(temp, sizeof temp, ".%.200s.XXXXXX", name);
-    ignore_file_size_signal();
     int fd = mkostemp(temp, O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        remember_errno();
         return nullptr;
+    }
     PlatformFile *file = take_slot(fd, true);
     if (file == nullptr) {
+        note_file_error("too many open files");
         close(fd);
         unlink(temp);
         return nullptr;
@@ -327,18 +362,23 @@ bool file_write(PlatformFile *file, const void *buffer, long n) {
     return !file->failed;
 }
 
+// Each step that fails leaves its reason; the first failure's is kept.
 bool file_commit(PlatformFile *file) {
     if (file == nullptr || !file->writing)
         return false;
-    bool ok = !file->failed && fsync(file->fd) == 0;
-    ok = close_checked(file->fd) && ok;
-    // Mode as a plain created file would get it, not mkstemp's 0600.
-    mode_t mask = umask(0);
-    umask(mask);
-    ok = ok && fchmodat(AT_FDCWD, file->temp_name, 0666 & ~mask, 0) == 0;
+    bool ok = !file->failed;
+    if (ok && fsync(file->fd) != 0) {
+        remember_errno();
+        ok = false;
+    }
+    if (!close_checked(file->fd) && ok) {
+        remember_errno();
+        ok = false;
+    }
     char resolved[PLATFORM_NAME_MAX];
     const char *target = resolve_name(file->target, resolved) ? resolved : file->target;
-    ok = ok && rename(file->temp_name, target) == 0;
+    if (ok && !publish_temporary(file->temp_name, target))
+        ok = false;
     finish_write(file, ok);
     return ok;
 }
@@ -355,6 +395,7 @@ void file_discard(PlatformFile *file) {
 }
 
 void discard_unfinished_writes(void) {
+    discard_unfinished_png();
     for (int i = 0; i < MAX_OPEN_FILES; ++i)
         if (file_in_use[i] && open_files[i].writing)
             file_discard(&open_files[i]);
@@ -365,6 +406,46 @@ void close_all_files(void) {
     for (int i = 0; i < MAX_OPEN_FILES; ++i)
         if (file_in_use[i])
             file_close(&open_files[i]);
+}
+
+bool file_exists(const char *name) {
+    char resolved[PLATFORM_NAME_MAX];
+    return plain_name(name) && resolve_name(name, resolved);
+}
+
+bool files_same(const char *a, const char *b) {
+    char first[PLATFORM_NAME_MAX], second[PLATFORM_NAME_MAX];
+    if (!plain_name(a) || !plain_name(b) || !resolve_name(a, first) || !resolve_name(b, second))
+        return false;
+    struct stat one, two;
+    if (stat(first, &one) != 0 || stat(second, &two) != 0)
+        return std::strcmp(first, second) == 0;
+    return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+const char *file_error(void) { return last_error; }
+
+void note_file_error(const char *reason) {
+    std::snprintf(last_error, sizeof last_error, "%s", reason);
+}
+
+// Mode as a plain created file would get it, not mkstemp's 0600.
+bool give_created_mode(const char *path) {
+    mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(path, 0666 & ~mask) == 0)
+        return true;
+    remember_errno();
+    return false;
+}
+
+bool publish_temporary(const char *temp_name, const char *target) {
+    if (!give_created_mode(temp_name))
+        return false;
+    if (rename(temp_name, target) == 0)
+        return true;
+    remember_errno();
+    return false;
 }
 
 bool file_delete(const char *name) {

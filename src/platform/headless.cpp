@@ -36,6 +36,7 @@ std::vector<std::string> statuses;
 std::string help;
 Ticker ticker;
 uint32_t clock_ms;
+long empty_polls;  // key_waiting() calls in a row that found the script empty
 
 long pixel_writes;
 long register_writes;
@@ -51,6 +52,7 @@ bool handler_running;
 int screenshots;
 
 std::string captured_stdout;
+std::string captured_reports;
 bool echo_stdout;
 
 bool on_screen(int x, int y) {
@@ -75,6 +77,7 @@ void headless_reset(void) {
     keys.clear();
     default_key = -1;
     keys_expected_to_run_dry = false;
+    empty_polls = 0;
     pixel_writes = 0;
     register_writes = 0;
     print_screen_at = -1;
@@ -92,6 +95,7 @@ void headless_reset(void) {
     ticker = nullptr;
     clock_ms = 0;
     last_mouse = MouseEvent{};
+    captured_reports.clear();
     close_all_files();
 }
 
@@ -152,6 +156,7 @@ long headless_keep_alive_calls(void) { return keep_alive_calls; }
 void headless_print_screen_now(void) { fire_print_screen(); }
 int headless_screenshots_taken(void) { return screenshots; }
 const std::string &headless_stdout(void) { return captured_stdout; }
+const std::string &headless_reports(void) { return captured_reports; }
 void headless_echo_stdout(bool echo) { echo_stdout = echo; }
 
 // ---- screen -----------------------------------------------------------------------
@@ -228,7 +233,21 @@ int read_key(void) { return next_input(false); }
 int read_input(void) { return next_input(true); }
 MouseEvent last_mouse_event(void) { return last_mouse; }
 
-bool key_waiting(void) { return !keys.empty(); }
+// A loop that only polls (colour cycling) would wait for ever once the
+// script is used up: after that many empty polls in a row the run ends as
+// a blocking read would.
+bool key_waiting(void) {
+    if (!keys.empty() || default_key >= 0) {
+        empty_polls = 0;
+        return !keys.empty();
+    }
+    if (++empty_polls < HEADLESS_IDLE_POLLS)
+        return false;
+    empty_polls = 0;
+    if (!keys_expected_to_run_dry)
+        std::fprintf(stderr, "headless: keys were polled for but the key script is empty\n");
+    throw HeadlessExit{HEADLESS_KEYS_EXHAUSTED};
+}
 
 // ---- Print Screen ----------------------------------------------------------------------
 
@@ -280,6 +299,11 @@ void platform_print(const char *text) {
         std::fputs(text, stdout);
         std::fflush(stdout);
     }
+}
+
+void platform_report(const char *text) {
+    captured_reports += text;
+    captured_reports += '\n';
 }
 
 void platform_wait_console_key(void) {}

@@ -15,10 +15,11 @@ struct HeadlessExit {
     int status;
 };
 
-// A blocking key read found the script empty: the run ends with this
+// A blocking key read found the script empty, or HEADLESS_IDLE_POLLS tests
+// for a waiting key in a row found it empty: the run ends with this
 // (status 99), never a hang, after a message on standard error unless the
 // caller said it expects that ending (headless_expect_keys_to_run_dry).
-enum { HEADLESS_KEYS_EXHAUSTED = 99 };
+enum { HEADLESS_KEYS_EXHAUSTED = 99, HEADLESS_IDLE_POLLS = 1000000 };
 
 // Everything back to the state of a fresh process: screen closed, framebuffer
 // and registers 0, no keys, no failures, counters 0, handler = screenshot.
@@ -80,5 +81,8 @@ void headless_advance_clock(uint32_t ms);
 
 // Captured standard output (platform_print) since reset.
 const std::string &headless_stdout(void);
+// The lines of platform_report since reset (not written anywhere else: the
+// tools give the reasons in their own messages).
+const std::string &headless_reports(void);
 // Whether platform_print also writes to the real standard output (tools).
 void headless_echo_stdout(bool echo);

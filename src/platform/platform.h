@@ -108,7 +108,8 @@ void platform_screenshot(void);
 enum { PLATFORM_NAME_MAX = 256 };
 
 // The regular, non-hidden files of the current folder whose names end in
-// ".orx" in any case, in alphabetical order; at most max_names of them.
+// ".orx" in any case and that can be opened for reading, in alphabetical
+// order; at most max_names of them.
 // Returns how many were stored.
 int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names);
 
@@ -125,6 +126,8 @@ PlatformFile *file_open_data(const char *name);
 // Replaces the program's data folder (nullptr: back to the default), so that
 // tests can look for data files where there are none.
 void file_set_data_folder(const char *folder);
+// Only a regular file opens: a FIFO, a device or a folder is refused at
+// once, as a missing file is.
 // Reads up to n bytes; returns how many were read.
 long file_read(PlatformFile *file, void *buffer, long n);
 void file_close(PlatformFile *file);
@@ -142,6 +145,14 @@ bool file_delete(const char *name);
 
 // The current folder's path, cut to fit the buffer; empty when unknown.
 void current_folder(char *path, int size);
+// Whether the name is in use in the current folder (resolved as for
+// reading), whatever kind of file it names.
+bool file_exists(const char *name);
+// Whether two names reach the same file, symbolic links followed.
+bool files_same(const char *a, const char *b);
+// The system's reason for the last file call that failed ("No space left on
+// device"); empty before any failure.
+const char *file_error(void);
 
 // ---- PNG pictures ------------------------------------------------------------------
 
@@ -155,17 +166,26 @@ enum { PNG_TEXT_MAX = 32 };
 
 // An indexed picture as an 8-bit RGB PNG; palette holds 256 entries of 6-bit
 // red, green, blue. path is used as given (command-line tools, screenshots).
+// The PNG goes to a temporary file in path's folder that replaces path only
+// when complete; an existing path that is not a regular file is refused.
 bool write_png_indexed(const char *path, int width, int height,
                        const uint8_t *pixels, int stride,
                        const uint8_t *palette,
                        const PngTextEntry *text = nullptr, int text_count = 0);
-// rgb holds height rows of width red, green, blue bytes.
+// rgb holds height rows of width red, green, blue bytes; written as
+// write_png_indexed is.
 bool write_png_rgb(const char *path, int width, int height, const uint8_t *rgb,
                    const PngTextEntry *text, int text_count);
+// The same PNG to an open descriptor (standard output), written as it is made.
+bool write_png_rgb_fd(int fd, int width, int height, const uint8_t *rgb,
+                      const PngTextEntry *text, int text_count);
 // Calls take for every text chunk ahead of the pixels; false when the file
-// cannot be read as a PNG.
+// cannot be read as a PNG (also when it is not a regular file).
 typedef void (*PngTextReader)(const char *keyword, const char *text, void *context);
 bool read_png_text(const char *path, PngTextReader take, void *context);
+// Removes the temporary file of a PNG in the making, if any; safe in a
+// signal handler, so that a program stopped by Ctrl+C leaves none behind.
+void discard_unfinished_png(void);
 
 // What a screenshot says about itself: the program's source is asked right
 // before each screenshot is written; it points *text at its entries (kept
@@ -189,6 +209,9 @@ void far_free(void *block);
 
 // Text to standard output (graphics mode is left first by the callers).
 void platform_print(const char *text);
+// A line for the user running the program from a terminal (standard error),
+// beside what the screen shows: why a save failed, for instance.
+void platform_report(const char *text);
 // Waits for a key on the terminal when standard input is one; else returns.
 void platform_wait_console_key(void);
 // Leaves graphics mode and ends the program with the status.

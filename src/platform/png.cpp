@@ -1,16 +1,21 @@
 // Pictures as 8-bit RGB PNG files, for screenshots and the command-line
 // tools, with text chunks that say what the picture is; and the reading
 // back of those chunks. Indexed pictures take 6-bit colour registers, which
-// are widened so that 63 becomes 255 and 0 stays 0.
+// are widened so that 63 becomes 255 and 0 stays 0. A PNG is made in a
+// temporary file and put in place only when complete, as pictures are saved.
 #include "platform/platform.h"
 #include "platform/backend.h"
 
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,7 +30,18 @@ struct RowSource {
     const uint8_t *palette;  // nullptr: pixels are RGB already
 };
 
+// What a PNG holds besides its size: the rows and the text chunks.
+struct PngContent {
+    RowSource source;
+    const PngTextEntry *text;
+    int text_count;
+};
+
 ScreenshotTextSource screenshot_text_source;
+
+// The temporary file being written, for discard_unfinished_png.
+char unfinished_temp[PATH_MAX];
+volatile sig_atomic_t writing_temp;
 
 void set_text(png_structp png, png_infop info, const PngTextEntry *text, int count) {
     static png_text chunks[PNG_TEXT_MAX];
@@ -47,15 +63,16 @@ void set_text(png_structp png, png_infop info, const PngTextEntry *text, int cou
 // buffer of an indexed picture is static so that no allocation is made per
 // screenshot.
 bool write_rows(png_structp png, png_infop info, FILE *out, int width, int height,
-                const RowSource &source, const PngTextEntry *text, int text_count) {
+                const PngContent &content) {
     static uint8_t row[MAX_PNG_SIDE * 3];
+    const RowSource &source = content.source;
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, out);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    set_text(png, info, text, text_count);
+    set_text(png, info, content.text, content.text_count);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const uint8_t *line = source.pixels + static_cast<long>(y) * source.stride;
@@ -72,22 +89,85 @@ bool write_rows(png_structp png, png_infop info, FILE *out, int width, int heigh
     return true;
 }
 
-bool write_png(const char *path, int width, int height, const RowSource &source,
-               const PngTextEntry *text, int text_count) {
-    if (path == nullptr || width <= 0 || height <= 0 || width > MAX_PNG_SIDE || height > MAX_PNG_SIDE)
-        return false;
-    FILE *out = std::fopen(path, "wb");
-    if (out == nullptr)
+bool size_fits(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_PNG_SIDE && height <= MAX_PNG_SIDE;
+}
+
+// The PNG into an open stream; the stream stays open.
+bool write_png_stream(FILE *out, int width, int height, const PngContent &content) {
+    if (!size_fits(width, height))
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = info != nullptr && write_rows(png, info, out, width, height, source, text, text_count);
+    bool ok = info != nullptr && write_rows(png, info, out, width, height, content);
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
+    if (std::fflush(out) != 0 || !ok) {
+        note_file_error(errno != 0 ? std::strerror(errno) : "the PNG could not be made");
+        return false;
+    }
+    return true;
+}
+
+// The PNG as a hidden temporary file beside `path` (same folder, so that a
+// rename or link puts it in place); temp receives its name. Only this file is
+// ever removed when something fails.
+bool write_png_temporary(const char *path, char temp[PATH_MAX], int width, int height,
+                         const PngContent &content) {
+    const char *slash = std::strrchr(path, '/');
+    int folder = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
+    const char *base = path + folder;
+    if (std::snprintf(temp, PATH_MAX, "%.*s.%.200s.XXXXXX", folder, path, base) >= PATH_MAX) {
+        note_file_error(std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    std::memcpy(unfinished_temp, temp, PATH_MAX);
+    int fd = mkostemp(unfinished_temp, O_CLOEXEC);
+    if (fd < 0) {
+        note_file_error(std::strerror(errno));
+        return false;
+    }
+    std::memcpy(temp, unfinished_temp, PATH_MAX);
+    writing_temp = 1;
+    FILE *out = fdopen(fd, "wb");
+    if (out == nullptr) {
+        note_file_error(std::strerror(errno));
+        close(fd);
+        unlink(temp);
+        return false;
+    }
+    errno = 0;
+    bool ok = write_png_stream(out, width, height, content);
+    if (ok && fsync(fd) != 0) {
+        note_file_error(std::strerror(errno));
+        ok = false;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        note_file_error(std::strerror(errno));
+        ok = false;
+    }
+    writing_temp = 0;
     if (!ok)
-        std::remove(path);
+        unlink(temp);
     return ok;
+}
+
+// A device, FIFO or folder of that name is left alone: renaming over it
+// would destroy it.
+bool write_png(const char *path, int width, int height, const PngContent &content) {
+    if (path == nullptr || path[0] == '\0' || !size_fits(width, height))
+        return false;
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+        note_file_error("not a regular file");
+        return false;
+    }
+    char temp[PATH_MAX];
+    if (!write_png_temporary(path, temp, width, height, content))
+        return false;
+    if (publish_temporary(temp, path))
+        return true;
+    unlink(temp);
+    return false;
 }
 
 bool read_text_chunks(png_structp png, png_infop info, FILE *in, PngTextReader take, void *context) {
@@ -109,19 +189,37 @@ bool write_png_indexed(const char *path, int width, int height, const uint8_t *p
                        int text_count) {
     if (stride < width)
         return false;
-    return write_png(path, width, height, RowSource{pixels, stride, palette}, text, text_count);
+    return write_png(path, width, height, PngContent{{pixels, stride, palette}, text, text_count});
 }
 
 bool write_png_rgb(const char *path, int width, int height, const uint8_t *rgb,
                    const PngTextEntry *text, int text_count) {
-    return write_png(path, width, height, RowSource{rgb, 3L * width, nullptr}, text, text_count);
+    return write_png(path, width, height, PngContent{{rgb, 3L * width, nullptr}, text, text_count});
 }
 
-// Only the chunks before the pixels are read, which is where they are written.
-bool read_png_text(const char *path, PngTextReader take, void *context) {
-    FILE *in = std::fopen(path, "rb");
-    if (in == nullptr)
+bool write_png_rgb_fd(int fd, int width, int height, const uint8_t *rgb,
+                      const PngTextEntry *text, int text_count) {
+    FILE *out = fdopen(dup(fd), "wb");
+    if (out == nullptr) {
+        note_file_error(std::strerror(errno));
         return false;
+    }
+    errno = 0;
+    bool ok = write_png_stream(out, width, height,
+                               PngContent{{rgb, 3L * width, nullptr}, text, text_count});
+    return std::fclose(out) == 0 && ok;
+}
+
+// Only the chunks before the pixels are read, which is where they are
+// written. A FIFO or device is refused as a file that is not a PNG.
+bool read_png_text(const char *path, PngTextReader take, void *context) {
+    int fd = open_regular_file(path);
+    FILE *in = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (in == nullptr) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
     uint8_t signature[8];
     bool ok = std::fread(signature, 1, sizeof signature, in) == sizeof signature &&
               png_sig_cmp(signature, 0, sizeof signature) == 0;
@@ -139,39 +237,46 @@ bool read_png_text(const char *path, PngTextReader take, void *context) {
     return ok;
 }
 
+void discard_unfinished_png(void) {
+    if (writing_temp)
+        unlink(unfinished_temp);
+    writing_temp = 0;
+}
+
 void set_screenshot_text_source(ScreenshotTextSource source) {
     screenshot_text_source = source;
 }
 
-// The name is taken with O_EXCL before anything is written, so that two
-// screenshots never share a name and no existing file is replaced.
+// The whole picture is made first; it then takes the first free name by a
+// link, which never replaces a file, so two screenshots never share a name.
 bool save_screenshot(const uint8_t *framebuffer, const uint8_t *registers,
                      char *notice, int notice_size) {
-    for (int n = 1; n <= 999; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "screen%03d.png", n);
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            std::snprintf(notice, notice_size, "screenshot not saved: %s: %s", name,
-                          std::strerror(errno));
-            return false;
-        }
-        close(fd);
-        errno = 0;
-        const PngTextEntry *text = nullptr;
-        int text_count = screenshot_text_source ? screenshot_text_source(&text) : 0;
-        if (write_png_indexed(name, SCREEN_WIDTH, SCREEN_HEIGHT, framebuffer, SCREEN_WIDTH,
-                              registers, text, text_count)) {
-            std::snprintf(notice, notice_size, "saved %s", name);
-            return true;
-        }
-        std::snprintf(notice, notice_size, "screenshot not saved: writing %s failed%s%s", name,
-                      errno != 0 ? ": " : "", errno != 0 ? std::strerror(errno) : "");
+    const PngTextEntry *text = nullptr;
+    int text_count = screenshot_text_source ? screenshot_text_source(&text) : 0;
+    char temp[PATH_MAX];
+    if (!write_png_temporary("screen.png", temp, SCREEN_WIDTH, SCREEN_HEIGHT,
+                             PngContent{{framebuffer, SCREEN_WIDTH, registers}, text, text_count})) {
+        std::snprintf(notice, notice_size, "screenshot not saved: %s", file_error());
         return false;
     }
-    std::snprintf(notice, notice_size,
-                  "screenshot not saved: screen001.png ... screen999.png all exist");
-    return false;
+    bool saved = false;
+    const char *why = give_created_mode(temp) ? nullptr : file_error();
+    char name[32] = "";
+    for (int n = 1; why == nullptr && !saved && n <= 999; ++n) {
+        std::snprintf(name, sizeof name, "screen%03d.png", n);
+        saved = link(temp, name) == 0;
+        if (!saved && errno != EEXIST) {
+            note_file_error(std::strerror(errno));
+            why = file_error();
+        }
+    }
+    unlink(temp);
+    if (saved)
+        std::snprintf(notice, notice_size, "saved %s", name);
+    else if (why != nullptr)
+        std::snprintf(notice, notice_size, "screenshot not saved: %s", why);
+    else
+        std::snprintf(notice, notice_size,
+                      "screenshot not saved: screen001.png ... screen999.png all exist");
+    return saved;
 }

@@ -342,12 +342,20 @@ void handle_event(const SDL_Event &event) {
 }
 
 // The request runs the handler here, inside whatever call of the program
-// pumped the events, as an interrupt would; the call then goes on.
+// pumped the events, as an interrupt would; the call then goes on. The keys
+// typed before the request are set aside while the handler runs: the
+// interrupt menu reads only what is typed after Print Screen (an Esc typed
+// earlier would close it at once), and they wait afterwards as before.
 void run_print_screen_request(void) {
     if (!print_screen_requested)
         return;
     print_screen_requested = false;
+    if (handler_running)
+        return;
+    KeyBuffer typed_ahead = keys;
+    key_buffer_clear(&keys);
     deliver_print_screen(print_screen_handler, &handler_running);
+    key_buffer_put_back(&keys, &typed_ahead);
 }
 
 void pump_events(void) {
@@ -625,6 +633,8 @@ void platform_print(const char *text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
+
+void platform_report(const char *text) { std::fprintf(stderr, "orx: %s\n", text); }
 
 // A key, not a line: the terminal is taken out of line mode and echo for
 // the one read (a key that sends several bytes is read whole) and then put

@@ -107,3 +107,16 @@ int key_buffer_pop(KeyBuffer *buffer) {
     --buffer->count;
     return code;
 }
+
+void key_buffer_put_back(KeyBuffer *buffer, const KeyBuffer *earlier) {
+    KeyBuffer joined = *earlier;
+    KeyBuffer later = *buffer;
+    while (!key_buffer_empty(&later) && joined.count < KEY_BUFFER_CODES)
+        put_code(&joined, key_buffer_pop(&later));
+    // A 0 is always the first code of an extended key: without its scan code
+    // it would make a read meet the next key's code as a scan code.
+    int last = (joined.head + joined.count - 1) % KEY_BUFFER_CODES;
+    if (joined.count > 0 && joined.codes[last] == 0 && !key_buffer_empty(&later))
+        --joined.count;
+    *buffer = joined;
+}

@@ -40,3 +40,6 @@ bool key_buffer_push(KeyBuffer *buffer, const KeyMapping &key);
 bool key_buffer_empty(const KeyBuffer *buffer);
 // The oldest code; -1 when empty.
 int key_buffer_pop(KeyBuffer *buffer);
+// earlier's codes go in front of buffer's, as far as room allows; the newest
+// codes are the ones dropped, an extended key whole.
+void key_buffer_put_back(KeyBuffer *buffer, const KeyBuffer *earlier);

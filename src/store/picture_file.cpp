@@ -48,7 +48,8 @@ struct InputFile {
     uint8_t buffer[FILE_BUFFER_BYTES];
     long length;
     long at;
-    bool end;  // a word read found fewer than two bytes left
+    bool end;      // a word read found fewer than two bytes left
+    bool drained;  // the file gave no more bytes: it is not asked again
 };
 
 InputFile input;
@@ -58,14 +59,18 @@ void open_input(PlatformFile *file) {
     input.length = 0;
     input.at = 0;
     input.end = false;
+    input.drained = false;
 }
 
 bool next_byte(uint8_t &byte) {
     if (input.at == input.length) {
+        if (input.drained)
+            return false;
         input.length = file_read(input.file, input.buffer, FILE_BUFFER_BYTES);
         input.at = 0;
         if (input.length <= 0) {
             input.length = 0;
+            input.drained = true;
             return false;
         }
     }
@@ -275,21 +280,34 @@ int16_t read_picture_header(const char *name) {
     return 0;
 }
 
+namespace {
+
+// The screen has room for the fatal message only; whoever runs the program
+// from a terminal also learns the system's reason.
+[[noreturn]] void report_save_failure(const char *what, const char *name) {
+    char reason[512];
+    std::snprintf(reason, sizeof reason, "cannot save '%s': %s", name, file_error());
+    platform_report(reason);
+    report_file_failure(what, name);
+}
+
+}  // namespace
+
 // The picture goes to a temporary file first: a name in use is replaced by
 // the whole new picture or keeps its old one.
 void save_picture(const char *name) {
     output.file = file_create(name);
     if (output.file == nullptr)
-        report_file_failure("open", name);
+        report_save_failure("open", name);
     output.used = 0;
     output.failed = false;
     write_picture();
     if (output.failed) {
         file_discard(output.file);
-        report_file_failure("write", name);
+        report_save_failure("write", name);
     }
     if (!file_commit(output.file))
-        report_file_failure("write", name);
+        report_save_failure("write", name);
 }
 
 void load_picture(const char *name) {

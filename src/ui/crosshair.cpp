@@ -116,7 +116,7 @@ static void draw_lines_and_magnifier(int16_t x, int16_t y) {
 
 // The count stored for point (x, y), found with one seek from the cell's
 // index entry. false when the cell has no record.
-static bool stored_count(int16_t x, int16_t y, int16_t *count) {
+bool stored_count(int16_t x, int16_t y, int16_t *count) {
     const int16_t i = static_cast<int16_t>(x / CELL_SIDE), j = static_cast<int16_t>(y / CELL_SIDE);
     if (CellIndex[i][j].block == -1)
         return false;

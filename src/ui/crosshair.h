@@ -31,5 +31,8 @@ void crosshairs_reset(void);
 void draw_magnifier_frame(void);
 void crosshair_reset(Crosshair &cursor);
 void crosshair_move(Crosshair &cursor, int16_t x, int16_t y);
+// What the readout finds for point (x, y) in the pool: false when its cell
+// has no record; a record that is not its cell's ends the program.
+bool stored_count(int16_t x, int16_t y, int16_t *count);
 void crosshair_show_probe(Crosshair &cursor, int32_t value);
 void crosshair_erase(Crosshair &cursor);

@@ -3,7 +3,9 @@
 // with the interrupt menu on Print Screen and saved as the current picture.
 #include "ui/zoom.h"
 
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "display/panel.h"
 #include "display/screen.h"
@@ -153,14 +155,45 @@ void make_child_header(int16_t x0, int16_t y0, int16_t size) {
 
 void show_input_line(const char *label) { draw_note_line(label, colour_label); }
 
-// The child's file name into current_name; false when none was typed.
-bool ask_file_name(void) {
-    use_help(HELP_NAME_FIELD);
-    show_input_line("FILENAME : ");
-    text_field(90, 60, current_name);
-    if (current_name[0] == 0)
+// A question on the note line, answered by one key: Y or y is yes.
+bool answer_is_yes(const char *question) {
+    show_note(question, colour_text);
+    int key = read_key();
+    erase_note(question);
+    return key == 'Y' || key == 'y';
+}
+
+// A name in use is replaced only when the user says so, on the note line.
+bool confirm_replace(const char *typed) {
+    char question[FIELD_SIZE + 32];
+    std::snprintf(question, sizeof question, "%s exists. Replace ? (Y/N)", typed);
+    restore_note_line();
+    return answer_is_yes(question);
+}
+
+// The picture zoomed from can never be replaced by its child: its trace
+// would lead to itself for ever. Any other picture of that name would lose
+// the children that trace back to it, so the user is asked first.
+bool name_may_be_used(const char *typed, const char parent[NAME_SIZE]) {
+    if (strcasecmp(current_name, parent) == 0 || files_same(current_name, parent))
         return false;
-    std::strcat(current_name, picture_extension);
+    return !file_exists(current_name) || confirm_replace(typed);
+}
+
+// The child's file name into current_name; false when none was typed. A
+// refused name, or one the user will not replace, asks again.
+bool ask_file_name(const char parent[NAME_SIZE]) {
+    char typed[FIELD_SIZE];
+    do {
+        use_help(HELP_NAME_FIELD);
+        show_input_line("FILENAME : ");
+        text_field(90, 60, typed);
+        if (typed[0] == 0) {
+            current_name[0] = 0;
+            return false;
+        }
+        std::snprintf(current_name, NAME_SIZE, "%s%s", typed, picture_extension);
+    } while (!name_may_be_used(typed, parent));
     char shown[PLATFORM_NAME_MAX];
     shown_name(current_name, NAME_SIZE, shown);
     show_file_name(shown);
@@ -177,12 +210,7 @@ void ask_depth(void) {
     show_depth_marker();
 }
 
-bool confirm_begin(void) {
-    show_note(begin_question, colour_text);
-    int key = read_key();
-    erase_note(begin_question);
-    return key == 'Y' || key == 'y';
-}
+bool confirm_begin(void) { return answer_is_yes(begin_question); }
 
 // The header keeps the child's values; work mode reads the parent's again.
 ZoomResult cancel_after_enter(const char saved_name[NAME_SIZE]) {
@@ -256,7 +284,7 @@ ZoomResult zoom_dialogue(int16_t x0, int16_t y0) {
     char saved_name[NAME_SIZE];
     std::memcpy(saved_name, current_name, NAME_SIZE);
     make_child_header(x0, y0, size);
-    if (!ask_file_name())
+    if (!ask_file_name(saved_name))
         return cancel_after_enter(saved_name);
     ask_depth();
     restore_note_line();

@@ -35,15 +35,6 @@ std::string read_text(const std::string &name) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Every entry of the folder, hidden ones included, sorted.
-std::vector<std::string> folder_entries() {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> listing(int max_names) {
     static char names[16][PLATFORM_NAME_MAX];
     int n = find_picture_files(names, max_names);
@@ -114,6 +105,62 @@ TEST_F(FilesTest, ListingHoldsVisibleRegularPictureFilesInAlphabeticalOrder) {
     EXPECT_TRUE(listing(0).empty());
 }
 
+// Only regular files open, and at once: a FIFO without a writer would hold
+// open() for ever, and a device would feed endless bytes. The alarm ends a
+// run that hangs.
+TEST_F(FilesTest, OnlyRegularFilesOpenAndNothingWaits) {
+    ASSERT_EQ(mkfifo("pipe.orx", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.orx");
+    std::filesystem::create_directory("dir.orx");
+    alarm(10);
+    for (const char *name : {"pipe.orx", "PIPE.ORX", "zero.orx", "dir.orx"}) {
+        EXPECT_EQ(read_through_platform(name), "<refused>") << name;
+        EXPECT_STREQ(file_error(), "not a regular file") << name;
+        EXPECT_EQ(file_open_data(name), nullptr) << name;
+    }
+    alarm(0);
+    EXPECT_TRUE(listing(16).empty());
+    EXPECT_TRUE(file_exists("PIPE.orx"));
+    EXPECT_FALSE(file_delete("pipe.orx"));
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.orx"));
+}
+
+// Every listed name opens: a file the user may not read is left out. Root
+// reads everything, so the listing is taken as an ordinary user in a child.
+TEST_F(FilesTest, FilesThatCannotBeReadAreNotListed) {
+    write_text("a.orx", "x");
+    write_text("locked.orx", "x");
+    ASSERT_EQ(chmod("locked.orx", 0), 0);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        if (read_through_platform("locked.orx") != "<refused>")
+            _exit(11);
+        _exit(listing(16) == std::vector<std::string>{"a.orx"} ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Which names are in use, and which reach the same file.
+TEST_F(FilesTest, ExistingNamesAndTheSameFile) {
+    write_text("All.orx", "x");
+    write_text("kid.orx", "x");
+    std::filesystem::create_symlink("All.orx", "link.orx");
+    EXPECT_TRUE(file_exists("ALL.ORX"));
+    EXPECT_FALSE(file_exists("none.orx"));
+    EXPECT_FALSE(file_exists("../All.orx"));
+    EXPECT_TRUE(files_same("all.orx", "ALL.orx"));
+    EXPECT_TRUE(files_same("link.orx", "All.orx"));
+    EXPECT_FALSE(files_same("kid.orx", "All.orx"));
+    EXPECT_FALSE(files_same("none.orx", "none.orx"));
+}
+
 TEST_F(FilesTest, CommitReplacesTheFileMatchingIgnoringCaseWhole) {
     write_text("Pic.ORX", "old contents");
     PlatformFile *file = file_create("pic.orx");
@@ -149,6 +196,7 @@ TEST_F(FilesTest, CommitOverADirectoryFailsAndRemovesTheTemporaryFile) {
     std::filesystem::create_directory("dir.orx");
     write_text("dir.orx/keep", "k");
     EXPECT_FALSE(save_through_platform("dir.orx", "data"));
+    EXPECT_STREQ(file_error(), "Is a directory");
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"dir.orx"});
     EXPECT_EQ(read_text("dir.orx/keep"), "k");
 }

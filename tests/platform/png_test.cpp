@@ -2,15 +2,53 @@
 // the registers widened to 8 bits, and a screenshot never replaces a file.
 #include "support/harness.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "support/png_image.h"
 
 namespace {
 
 class PngTest : public OrxTest {};
+
+// Runs fn in a child under a file size limit of 4 KB: fn's exit status, or
+// 128 + the signal that ended it.
+int under_size_limit(int (*fn)(void)) {
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+uint8_t grey_palette[768];
+uint8_t noise[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+// A screen that no compression shrinks below the limit.
+void make_noise(void) {
+    uint32_t state = 2463534242u;
+    for (uint8_t &pixel : noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        pixel = static_cast<uint8_t>(state);
+    }
+    for (int k = 0; k < 768; ++k)
+        grey_palette[k] = static_cast<uint8_t>((k * 37) & 63);
+}
 
 }  // namespace
 
@@ -40,6 +78,51 @@ TEST_F(PngTest, AFileThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(write_png_indexed("no/such/folder.png", 1, 1, &pixel, 1, palette));
     EXPECT_FALSE(write_png_indexed("zero.png", 0, 1, &pixel, 1, palette));
     EXPECT_FALSE(std::filesystem::exists("zero.png"));
+}
+
+// A PNG that cannot be written whole leaves the old file of that name as it
+// was and no temporary file; an output that is no regular file is never
+// touched (the alarm ends a write that waits on the FIFO).
+TEST_F(PngTest, AFailedWriteKeepsWhatWasThere) {
+    make_noise();
+    write_file_bytes("old.png", {'o', 'l', 'd'});
+    int status = under_size_limit([] {
+        return write_png_indexed("old.png", SCREEN_WIDTH, SCREEN_HEIGHT, noise, SCREEN_WIDTH,
+                                 grey_palette) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file_bytes("old.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"old.png"});
+
+    ASSERT_EQ(mkfifo("fifo.png", 0644), 0);
+    std::filesystem::create_directory("dir.png");
+    alarm(10);
+    uint8_t pixel = 0;
+    for (const char *name : {"fifo.png", "dir.png"}) {
+        EXPECT_FALSE(write_png_indexed(name, 1, 1, &pixel, 1, grey_palette)) << name;
+        EXPECT_STREQ(file_error(), "not a regular file");
+    }
+    alarm(0);
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo.png"));
+    EXPECT_TRUE(std::filesystem::is_directory("dir.png"));
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"dir.png", "fifo.png", "old.png"}));
+}
+
+// Print Screen under a file size limit: the program lives on, because every
+// program on these file calls ignores SIGXFSZ from its start, and no cut
+// screenshot is left.
+TEST_F(PngTest, AScreenshotThatCannotBeWrittenLeavesNothing) {
+    struct sigaction disposition;
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &disposition), 0);
+    EXPECT_EQ(disposition.sa_handler, SIG_IGN);
+    make_noise();
+    int status = under_size_limit([] {
+        char notice[256];
+        bool saved = save_screenshot(noise, grey_palette, notice, sizeof notice);
+        return saved ? 1 : std::strstr(notice, "screenshot not saved: File too large") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(folder_entries().empty());
 }
 
 TEST_F(PngTest, ScreenshotTakesTheNextFreeNameAndShowsTheWholeScreen) {

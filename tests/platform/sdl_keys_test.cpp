@@ -83,4 +83,21 @@ TEST(SdlKeys, TypeAheadIsBoundedAndKeepsExtendedKeysWhole) {
     EXPECT_TRUE(key_buffer_empty(&buffer));
 }
 
+// Keys set aside go back in front of the later ones; when both do not fit
+// the newest are dropped, an extended key whole.
+TEST(SdlKeys, KeysPutBackComeFirstAndTheNewestAreDropped) {
+    KeyBuffer earlier, later;
+    key_buffer_clear(&earlier);
+    key_buffer_clear(&later);
+    for (int i = 0; i < KEY_BUFFER_CODES - 2; ++i)
+        key_buffer_push(&earlier, {KEY_PLAIN, 'e'});
+    key_buffer_push(&later, {KEY_PLAIN, 'l'});
+    key_buffer_push(&later, {KEY_EXTENDED, 80});
+    key_buffer_put_back(&later, &earlier);
+    std::string order;
+    for (int code; (code = key_buffer_pop(&later)) >= 0;)
+        order += code == 0 ? '0' : static_cast<char>(code);
+    EXPECT_EQ(order, std::string(KEY_BUFFER_CODES - 2, 'e') + "l");
+}
+
 #endif

@@ -160,6 +160,30 @@ TEST_F(SdlBackend, PrintScreenSuspendsTheDrawingRunsTheHandlerOnceAndResumes) {
     EXPECT_EQ(handler_runs, 2);
 }
 
+// Keys typed during a computation wait in the buffer, but the handler reads
+// only what comes after the request: an Esc typed before Print Screen must
+// not close the interrupt menu the moment it opens. Afterwards the keys
+// typed before wait as they did.
+TEST_F(SdlBackend, KeysTypedBeforePrintScreenWaitForAfterTheHandler) {
+    handler_runs = 0;
+    set_print_screen_handler(menu_like_handler);
+    for (int round = 1; round <= 2; ++round) {
+        key_read_in_handler = -1;
+        push_key(SDLK_ESCAPE);
+        push_key(SDLK_DOWN);
+        push_key(SDLK_PRINTSCREEN);
+        auto start = std::chrono::steady_clock::now();
+        while (milliseconds_since(start) < 150)
+            put_pixel(0, 0, 1);
+        EXPECT_EQ(handler_runs, round);
+        EXPECT_EQ(key_read_in_handler, 'c') << round;
+    }
+    const int expected[] = {27, 0, 80, 27, 0, 80};
+    for (int code : expected)
+        EXPECT_EQ(read_key(), code);
+    EXPECT_FALSE(key_waiting());
+}
+
 TEST_F(SdlBackend, SingleRegisterWritesArePacedButTheKeyTestAnswersAtOnce) {
     auto start = std::chrono::steady_clock::now();
     for (int reg = 1; reg <= 250; ++reg)

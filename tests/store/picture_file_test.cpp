@@ -314,6 +314,9 @@ TEST_F(PictureFileTest, ASaveThatFailsHalfWayLeavesTheOldFileAsItWas) {
 
     EXPECT_EQ(status, 0);
     EXPECT_STREQ(fatal_message, "Error - Can't write file 'pic.orx' - Fatal.");
+    // The screen has no room for why; the terminal is told.
+    EXPECT_NE(headless_reports().find("cannot save 'pic.orx': File too large"), std::string::npos)
+        << headless_reports();
     EXPECT_EQ(read_file_bytes("pic.orx"), old_file);
     int files = 0;
     for (const auto &entry : std::filesystem::directory_iterator("."))

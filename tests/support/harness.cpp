@@ -1,6 +1,7 @@
 // Test support: a fresh temporary folder and program state for every test.
 #include "support/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,14 @@ long count_colour(int x1, int y1, int x2, int y2, uint8_t colour) {
         for (int x = x1; x <= x2; ++x)
             n += headless_pixel(x, y) == colour;
     return n;
+}
+
+std::vector<std::string> folder_entries(void) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<uint8_t> read_file_bytes(const std::string &path) {

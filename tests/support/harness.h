@@ -36,6 +36,9 @@ std::vector<uint8_t> screen_rect(int x1, int y1, int x2, int y2);
 // How many pixels of the rectangle have the colour.
 long count_colour(int x1, int y1, int x2, int y2, uint8_t colour);
 
+// Every entry of the current folder, hidden ones included, sorted.
+std::vector<std::string> folder_entries(void);
+
 // Reads a whole file; empty when it cannot be read.
 std::vector<uint8_t> read_file_bytes(const std::string &path);
 void write_file_bytes(const std::string &path, const std::vector<uint8_t> &bytes);

@@ -14,8 +14,13 @@ std::string text_of(const std::string &path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-ToolRun orxtool(const std::string &arguments) {
-    std::string command = std::string(ORX_BINARY_DIR) + "/orxtool " + arguments +
+ToolRun orxtool(std::string arguments) {
+    std::string prefix;
+    if (arguments.rfind("--timeout-- ", 0) == 0) {
+        prefix = "timeout 10 ";
+        arguments.erase(0, 12);
+    }
+    std::string command = prefix + std::string(ORX_BINARY_DIR) + "/orxtool " + arguments +
                           " > tool.out 2> tool.err";
     int raw = std::system(command.c_str());
     ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text_of("tool.out"), text_of("tool.err")};

@@ -11,6 +11,7 @@ struct ToolRun {
 };
 
 // Runs orxtool in the test's folder with the arguments as given to a shell.
-ToolRun orxtool(const std::string &arguments);
+// "--timeout-- " in front ends a run that hangs after 10 s (status 124).
+ToolRun orxtool(std::string arguments);
 
 std::string text_of(const std::string &path);

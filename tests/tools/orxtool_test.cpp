@@ -2,12 +2,18 @@
 // byte for byte as the explorer's own calls make them, the refusals, the
 // description of a file, and the PNG export.
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/palette.h"
@@ -116,10 +122,18 @@ TEST_F(OrxtoolTest, InfoDescribesTheHeaderAndTheRecords) {
     ASSERT_EQ(orxtool("new").status, 0);
     ToolRun info = orxtool("info all.orx");
     ASSERT_EQ(info.status, 0) << info.err;
-    for (const char *line : {"left         -2.00000000000000000000e+00",
-                             "step         6.25000000000000000008e-03  (resolution level 3)",
-                             "depth        150", "parent       (none", "every cell has exactly one record"})
+    for (const char *line : {"left         -2\n", "span         2.5\n", "(resolution level 3)",
+                             "depth        150", "origin       x 0, y 0, side 0 points",
+                             "parent       (none", "every cell has exactly one record"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+    // Every extended value reads back as the very 80-bit value of the file.
+    load_picture("all.orx");
+    for (auto [label, value] : {std::pair{"top          ", picture_header.top},
+                                std::pair{"step         ", picture_header.step}}) {
+        size_t at = info.out.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        EXPECT_EQ(std::strtold(info.out.c_str() + at + 13, nullptr), value) << info.out;
+    }
     long size = static_cast<long>(read_file_bytes("all.orx").size());
     EXPECT_NE(info.out.find("file size    " + std::to_string(size) + " bytes"), std::string::npos);
 
@@ -132,7 +146,73 @@ TEST_F(OrxtoolTest, InfoDescribesTheHeaderAndTheRecords) {
 
     info = orxtool("info gone.orx");
     EXPECT_EQ(info.status, 1);
-    EXPECT_NE(info.err.find("Error - Can't open file 'gone.orx' - Fatal."), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find("gone.orx does not exist"), std::string::npos) << info.err;
+}
+
+// Files that no explorer wrote are named as such by every command; a FIFO
+// is refused at once instead of waiting for a writer (the timeout turns a
+// hang into status 124).
+TEST_F(OrxtoolTest, FilesThatAreNoPicturesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    const std::vector<uint8_t> good = read_file_bytes("all.orx");
+    struct Damage {
+        const char *name;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const uint8_t nan_step[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+    const uint8_t negative_step[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xBF};
+    const Damage damages[] = {
+        {"depth0.orx", 40, {0, 0}},
+        {"depth32001.orx", 40, {0x01, 0x7D}},
+        {"nanstep.orx", 30, std::vector<uint8_t>(nan_step, nan_step + 10)},
+        {"negstep.orx", 30, std::vector<uint8_t>(negative_step, negative_step + 10)},
+        {"origin.orx", 46, {5, 0}},
+    };
+    std::vector<std::string> names = {"short.orx"};
+    write_file_bytes("short.orx", std::vector<uint8_t>(good.begin(), good.begin() + 67));
+    for (const Damage &d : damages) {
+        std::vector<uint8_t> bytes = good;
+        std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + static_cast<long>(d.offset));
+        write_file_bytes(d.name, bytes);
+        names.push_back(d.name);
+    }
+    auto reading = [](const std::string &name) {
+        return std::vector<std::string>{"info " + name, "png " + name + " out.png",
+                                        "zoom " + name + " 0 0 10 100 kid",
+                                        "trail " + name + " out.png",
+                                        "movie " + name + " film --frames 2 --size 8"};
+    };
+    for (const std::string &name : names)
+        for (const std::string &command : reading(name)) {
+            ToolRun run = orxtool(command);
+            EXPECT_EQ(run.status, 1) << command;
+            EXPECT_NE(run.err.find("not a picture file: " + name), std::string::npos) << command << ": " << run.err;
+        }
+    std::vector<std::string> missing = reading("gone.orx");
+    missing.insert(missing.end(), {"info gone.png", "at --from gone.png kid"});
+    for (const std::string &command : missing) {
+        ToolRun run = orxtool(command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find(" does not exist"), std::string::npos) << command << ": " << run.err;
+    }
+    ASSERT_EQ(mkfifo("pipe.orx", 0644), 0);
+    ASSERT_EQ(mkfifo("pipe.png", 0644), 0);
+    std::vector<std::pair<std::string, std::string>> piped = {
+        {"info pipe.png", "not a readable PNG"}, {"at --from pipe.png kid", "not a readable PNG"}};
+    for (const std::string &command : reading("pipe.orx"))
+        piped.emplace_back(command, "not a regular file");
+    for (const auto &[command, message] : piped) {
+        ToolRun run = orxtool("--timeout-- " + command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find(message), std::string::npos) << command << ": " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("out.png"));
+    EXPECT_FALSE(std::filesystem::exists("kid.orx"));
+    EXPECT_FALSE(std::filesystem::exists("film"));
+    // The zoom of a square of side 0 has step 0: a picture all the same.
+    ASSERT_EQ(orxtool("zoom all.orx 5 5 0 100 dot").status, 0);
+    EXPECT_EQ(orxtool("info dot.orx").status, 0);
 }
 
 // The file menu lists the overview as ALL.ORX: that name reaches all.orx here too.
@@ -146,11 +226,40 @@ TEST_F(OrxtoolTest, FileNamesAreMatchedWithoutRegardToCase) {
 
     ToolRun zoom = orxtool("zoom ALL.ORX 100 40 200 300 kid");
     ASSERT_EQ(zoom.status, 0) << zoom.err;
-    zoom = orxtool("zoom kid.orx 10 10 100 300 KID");  // replaces kid.orx
+    zoom = orxtool("zoom ALL.ORX 10 10 100 300 KID --force");  // replaces kid.orx
     ASSERT_EQ(zoom.status, 0) << zoom.err;
     EXPECT_FALSE(std::filesystem::exists("KID.orx"));
     const std::string kid_size = std::to_string(read_file_bytes("kid.orx").size());
     EXPECT_NE(zoom.out.find("KID.orx: " + kid_size + " bytes"), std::string::npos) << zoom.out;
+}
+
+// A child never replaces its parent (its trace would loop for ever), and
+// another picture only with --force; a save that fails says why.
+TEST_F(OrxtoolTest, ZoomKeepsTheParentAndAsksForForce) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    ASSERT_EQ(orxtool("zoom all.orx 100 40 200 300 kid").status, 0);
+    const std::vector<uint8_t> all = read_file_bytes("all.orx"), kid = read_file_bytes("kid.orx");
+    struct Refusal {
+        const char *arguments, *message;
+    };
+    for (const Refusal &r : {Refusal{"all.orx 0 0 10 100 ALL", "its own parent"},
+                             Refusal{"all.orx 0 0 10 100 all --force", "its own parent"},
+                             Refusal{"kid.orx 0 0 10 100 Kid.orx --force", "its own parent"},
+                             Refusal{"all.orx 0 0 10 100 kid", "--force"}}) {
+        ToolRun run = orxtool(std::string("zoom ") + r.arguments);
+        EXPECT_EQ(run.status, 2) << r.arguments;
+        EXPECT_NE(run.err.find(r.message), std::string::npos) << r.arguments << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("all.orx"), all);
+    EXPECT_EQ(read_file_bytes("kid.orx"), kid);
+    EXPECT_EQ(orxtool("zoom --force all.orx 0 0 10 100 kid").status, 0);
+    EXPECT_NE(read_file_bytes("kid.orx"), kid);
+
+    std::filesystem::create_directory("dir.orx");
+    ToolRun run = orxtool("zoom all.orx 0 0 10 100 dir --force");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Can't write file 'dir.orx' - Fatal. (Is a directory)"), std::string::npos)
+        << run.err;
 }
 
 // Each point's count, from the records and edges of the loaded picture.
@@ -202,6 +311,76 @@ TEST_F(OrxtoolTest, PngShowsEveryPointInItsCountsColour) {
     EXPECT_EQ(read_file_bytes("other.ORX"), picture);
     EXPECT_EQ(orxtool("png all.orx --palette 7").status, 2);
     EXPECT_EQ(orxtool("png").status, 2);
+
+    // - is standard output: the same PNG, and nothing else there.
+    EXPECT_EQ(orxtool("png all.orx - --palette 4").status, 0);
+    std::system((std::string(ORX_BINARY_DIR) + "/orxtool png all.orx - --palette 4 > piped.png").c_str());
+    EXPECT_EQ(read_file_bytes("piped.png"), read_file_bytes("out.png"));
+}
+
+// Whether an output is a picture is judged by the file it reaches and by
+// what it holds, never by its name: a link to a picture, a picture without
+// the extension, the input itself; for every command that writes a PNG.
+TEST_F(OrxtoolTest, PngNeverWritesOverAPicture) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    ASSERT_EQ(orxtool("zoom all.orx 100 40 200 300 z1").status, 0);
+    std::filesystem::copy_file("z1.orx", "pic2");
+    std::filesystem::create_symlink("all.orx", "pic.png");
+    const std::vector<uint8_t> all = read_file_bytes("all.orx"), z1 = read_file_bytes("z1.orx");
+    struct Refusal {
+        const char *arguments, *message;
+    };
+    std::filesystem::create_directory("film");
+    std::filesystem::copy_file("z1.orx", "film/frame00001.png");
+    for (const Refusal &r : {Refusal{"png z1.orx pic.png", "replace a picture file"},
+                             Refusal{"png pic2 pic2", "the picture itself"},
+                             Refusal{"png all.orx pic2", "replace a picture file"},
+                             Refusal{"png all.orx ALL.ORX", "replace a picture file"},
+                             Refusal{"png z1.orx pic.png --size 8", "replace a picture file"},
+                             Refusal{"trail z1.orx pic.png", "replace a picture file"},
+                             Refusal{"trail pic2 pic2", "the picture itself"},
+                             Refusal{"movie z1.orx film --frames 2 --size 8 --resume",
+                                     "replace a picture file"}}) {
+        ToolRun run = orxtool(r.arguments);
+        EXPECT_EQ(run.status, 2) << r.arguments;
+        EXPECT_NE(run.err.find(r.message), std::string::npos) << r.arguments << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("all.orx"), all);
+    EXPECT_EQ(read_file_bytes("pic2"), z1);
+    EXPECT_EQ(read_file_bytes("film/frame00001.png"), z1);
+    // An output that is no regular file is left alone (a FIFO would hang the
+    // write, a device would be replaced).
+    ASSERT_EQ(mkfifo("fifo.png", 0644), 0);
+    ToolRun run = orxtool("--timeout-- png all.orx fifo.png");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo.png"));
+}
+
+// Under a file size limit the write fails like a full disk: status 1, the
+// old PNG as it was and no temporary file left. SIGXFSZ is set back to its
+// default in the child, so orxtool must ignore it itself.
+TEST_F(OrxtoolTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldPng) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    write_file_bytes("old.png", {1, 2, 3});
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit = {20 * 1024, 20 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        freopen("/dev/null", "w", stderr);
+        std::string tool = std::string(ORX_BINARY_DIR) + "/orxtool";
+        execl(tool.c_str(), tool.c_str(), "png", "all.orx", "old.png", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file_bytes("old.png"), (std::vector<uint8_t>{1, 2, 3}));
+    auto entries = std::filesystem::directory_iterator(".");
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 2);  // all.orx and old.png
 }
 
 TEST_F(OrxtoolTest, HelpAndUsageErrors) {

@@ -192,7 +192,8 @@ TEST_F(WindowTest, ScreenshotSaysWhereItWentOrWhyNot) {
     std::filesystem::remove(std::filesystem::path(folder) / "gone");
     platform_screenshot();
     std::filesystem::current_path(folder);
-    EXPECT_EQ(headless_status(), "screenshot not saved: screen001.png: No such file or directory");
+    // The picture is made in a temporary file first, before a name is taken.
+    EXPECT_EQ(headless_status(), "screenshot not saved: No such file or directory");
 }
 
 // ---- key help --------------------------------------------------------------------------------

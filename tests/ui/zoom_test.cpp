@@ -336,3 +336,51 @@ TEST_F(ZoomTest, EmptyNameCancelsWithTheNoteLineBack) {
 }
 
 }  // namespace
+
+// The picture zoomed from is never replaced by its child, whatever the case
+// of the name typed: the name field asks again and the parent stays as it
+// was. A side-0 square keeps the computations short.
+TEST_F(ZoomTest, TheParentsNameIsRefusedAndAskedAgain) {
+    const std::vector<uint8_t> parent = read_file_bytes("all.orx");
+    for (const char *typed : {"all\r", "ALL\r", "aLl\r"}) {
+        load_for_work_test("all.orx");
+        headless_keys({KEY_ENTER});
+        headless_key_text(typed);
+        headless_key_text("kid\r5\ry");
+        int16_t result;
+        run_zoom_dialogue(200, 200, &result);
+        EXPECT_EQ(result, 0) << typed;
+        EXPECT_STREQ(current_name, "kid.orx") << typed;
+        EXPECT_STREQ(picture_header.parent_name, "all.orx") << typed;
+        EXPECT_EQ(read_file_bytes("all.orx"), parent) << typed;
+        std::filesystem::remove("kid.orx");
+    }
+}
+
+// Any other name in use asks on the note line; N goes back to the name
+// field, Y replaces that picture with the child.
+TEST_F(ZoomTest, ANameInUseIsReplacedOnlyAfterYes) {
+    std::filesystem::copy_file("all.orx", "other.orx");
+    const std::vector<uint8_t> other = read_file_bytes("other.orx");
+    headless_keys({KEY_ENTER});
+    headless_key_text("other\r");
+    int16_t result;
+    EXPECT_EQ(run_zoom_dialogue(200, 200, &result), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_TRUE(note_shows("other exists. Replace ? (Y/N)"));
+
+    load_for_work_test("all.orx");
+    headless_keys({KEY_ENTER});
+    headless_key_text("other\rnkid\r5\ry");
+    run_zoom_dialogue(200, 200, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(current_name, "kid.orx");
+    EXPECT_EQ(read_file_bytes("other.orx"), other);
+
+    load_for_work_test("all.orx");
+    headless_keys({KEY_ENTER});
+    headless_key_text("OTHER\rY5\ry");
+    run_zoom_dialogue(200, 200, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file_bytes("other.orx").size(), 14472u);  // the side-0 child
+    EXPECT_FALSE(std::filesystem::exists("OTHER.orx"));
+}

@@ -65,6 +65,8 @@ int make(const char *typed) {
 
 int at_from_png(char **argv) {
     PictureParameters p;
+    if (check_exists(argv[1]) != EXIT_DONE)
+        return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))
         return failure("not a readable PNG: ", argv[1]);
     if (!p.from_orx || !p.have_region || !p.have_depth)

@@ -2,9 +2,12 @@
 // own arguments and work.
 #include "common.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "display/palette.h"
 #include "engine/compute.h"
 #include "engine/workers.h"
+#include "engine/tables.h"
 #include "frame/frame.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -55,12 +59,25 @@ int failure(const char *problem, const char *what) {
     return EXIT_FAILED;
 }
 
+int cannot_write(const char *what) {
+    std::fprintf(stderr, "orxtool: cannot write %s: %s\n", what, file_error());
+    return EXIT_FAILED;
+}
+
+int refusal(const char *problem, const char *what) {
+    std::fprintf(stderr, "orxtool: %s%s\n", problem, what);
+    return EXIT_USAGE;
+}
+
+// The buffers are made once per process: a command run again in the same
+// process (the fuzz target) reuses them rather than leaking them.
 bool start_engine(void) {
     headless_reset();
     headless_set_default_key(13);
     platform_open_screen(0);
     try {
-        allocate_buffers();
+        if (GridRows == nullptr)
+            allocate_buffers();
     } catch (const HeadlessExit &) {
         std::fprintf(stderr, "orxtool: %s", headless_stdout().c_str());
         return false;
@@ -75,8 +92,12 @@ bool engine_call(void (*call)(const char *), const char *argument) {
     try {
         call(argument);
     } catch (const HeadlessExit &) {
-        std::fprintf(stderr, "orxtool: %s\n",
-                     fatal_message[0] != 0 ? fatal_message : headless_stdout().c_str());
+        if (fatal_message[0] == 0)
+            std::fprintf(stderr, "orxtool: %s\n", headless_stdout().c_str());
+        else if (headless_reports().empty())
+            std::fprintf(stderr, "orxtool: %s\n", fatal_message);
+        else
+            std::fprintf(stderr, "orxtool: %s (%s)\n", fatal_message, file_error());
         return false;
     }
     return true;
@@ -163,6 +184,64 @@ long file_size(const char *name) {
     return size;
 }
 
+// What the explorer writes always has these; any other file was named by
+// mistake. A zero step is a real picture: the zoom of a square of side 0.
+bool holds_a_picture(const uint8_t *bytes, long size) {
+    if (size < HEADER_BYTES)
+        return false;
+    PictureHeader h;
+    header_from_bytes(bytes, h);
+    return h.depth >= 1 && h.depth <= DEPTH_MAX && std::isfinite(h.step) && h.step >= 0 &&
+           h.origin_size <= 0;
+}
+
+int check_picture(const char *name) {
+    if (!file_exists(name))
+        return failure(name, " does not exist");
+    long size = file_size(name);
+    if (size < 0) {
+        std::fprintf(stderr, "orxtool: cannot open %s: %s\n", name, file_error());
+        return EXIT_FAILED;
+    }
+    uint8_t bytes[HEADER_BYTES] = {};
+    PlatformFile *file = file_open_read(name);
+    long got = file != nullptr ? file_read(file, bytes, HEADER_BYTES) : 0;
+    file_close(file);
+    if (got < HEADER_BYTES || !holds_a_picture(bytes, size))
+        return failure("not a picture file: ", name);
+    return EXIT_DONE;
+}
+
+// Judged by the file the path reaches and by what it holds, never by its
+// name alone.
+int refuse_picture_output(const char *picture, const char *path) {
+    struct stat out, in;
+    if (stat(path, &out) != 0)
+        return EXIT_DONE;
+    if (picture != nullptr && stat(picture, &in) == 0 && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino)
+        return refusal("the output is the picture itself: ", path);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    uint8_t bytes[HEADER_BYTES];
+    long got = fd >= 0 && S_ISREG(out.st_mode) ? read(fd, bytes, HEADER_BYTES) : -1;
+    if (fd >= 0)
+        close(fd);
+    if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
+        return refusal("the output would replace a picture file: ", path);
+    return EXIT_DONE;
+}
+
+int check_exists(const char *path) {
+    struct stat info;
+    if (stat(path, &info) != 0 && errno == ENOENT)
+        return failure(path, " does not exist");
+    return EXIT_DONE;
+}
+
+bool is_standard_output(const char *out) {
+    return out != nullptr && std::strcmp(out, "-") == 0;
+}
+
 bool read_text_file(const char *path, std::string &text) {
     FILE *in = std::fopen(path, "rb");
     if (in == nullptr)
@@ -215,5 +294,7 @@ bool write_picture_png(const char *path, const char *picture, const PictureHeade
     chain_from_header(picture, header, chain);
     const PngTextEntry *text = nullptr;
     int count = picture_text(chain, palette_label, &text);
+    if (path == nullptr)
+        return write_png_rgb_fd(STDOUT_FILENO, width, height, rgb.data(), text, count);
     return write_png_rgb(path, width, height, rgb.data(), text, count);
 }

@@ -27,11 +27,16 @@ struct Command {
 
 int usage_error(const char *usage, const char *problem, const char *what);
 int failure(const char *problem, const char *what);
+// "cannot write WHAT: <the system's reason>" (EXIT_FAILED).
+int cannot_write(const char *what);
+// Arguments that are well formed but would destroy a file (EXIT_USAGE).
+int refusal(const char *problem, const char *what);
 
 // The buffers and palettes as the explorer's start-up makes them.
 bool start_engine(void);
 // Runs an engine or store call; a fatal end of the program is reported with
-// its message and turns into false.
+// its message (and the system's reason for a failed file call) and turns
+// into false.
 bool engine_call(void (*call)(const char *), const char *argument);
 // Computes the picture of the current header and saves it under name, with
 // a progress line on a terminal.
@@ -50,6 +55,23 @@ bool absolute_path(const char *given, char path[PATH_MAX]);
 long file_size(const char *name);
 bool read_text_file(const char *path, std::string &text);
 
+// Whether the bytes (the first HEADER_BYTES of a file of size bytes) are
+// what the explorer writes as a picture.
+bool holds_a_picture(const uint8_t *bytes, long size);
+// The named file (resolved as the explorer resolves names) as a picture:
+// EXIT_DONE, or EXIT_FAILED after saying why not ("does not exist", "not a
+// picture file").
+int check_picture(const char *name);
+// EXIT_DONE when writing path cannot destroy a picture: it is neither the
+// picture read (device and inode, links followed) nor a file that holds a
+// picture; else EXIT_USAGE after saying so.
+int refuse_picture_output(const char *picture, const char *path);
+// EXIT_DONE when the path names a file, else EXIT_FAILED after saying that
+// it does not exist.
+int check_exists(const char *path);
+// The PNG goes to a path and standard output when the output is "-".
+bool is_standard_output(const char *out);
+
 // --palette N (1 ... 6) or --palette FILE; label is what the PNG says.
 struct PaletteChoice {
     int number;  // 0: a file's colours, already in map
@@ -64,7 +86,7 @@ bool parse_palette(const char *value, PaletteChoice &choice);
 void fill_palette(PaletteChoice &choice);
 
 // An RGB picture of the picture named (in the current folder, as loaded),
-// with its parameters as text chunks.
+// with its parameters as text chunks; path nullptr: on standard output.
 bool write_picture_png(const char *path, const char *picture, const PictureHeader &header,
                        int width, int height, const std::vector<uint8_t> &rgb,
                        const char *palette_label);

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "common.h"
 #include "engine/workers.h"
+#include "orxtool.h"
 
 namespace {
 
@@ -21,11 +22,12 @@ const char program_usage[] =
     "\n"
     "commands:\n"
     "  new                                   compute the overview picture as all.orx\n"
-    "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME compute a child picture of PARENT\n"
+    "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME [--force]\n"
+    "                                        compute a child picture of PARENT\n"
     "  at RE IM SPAN DEPTH NAME              compute a picture from coordinates\n"
     "  at --from FILE.png NAME               ... or from the parameters in a PNG\n"
     "  info FILE.orx | FILE.png              describe a picture file or a PNG\n"
-    "  png FILE.orx [OUT.png] [--size N]     export a picture as a PNG, any size\n"
+    "  png FILE.orx [OUT.png|-] [--size N]   export a picture as a PNG, any size\n"
     "  palette N OUT.map                     write a palette as a colour map file\n"
     "  trail FILE.orx OUT.png                the chain from the overview as one image\n"
     "  movie FILE.orx DIR --frames N --size S  a zoom movie along the chain\n"
@@ -69,7 +71,7 @@ bool take_threads_option(int &argc, char **argv) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int orxtool_main(int argc, char **argv) {
     if (!take_threads_option(argc, argv))
         return usage_error(program_usage, "--threads takes a number 1 ... 256", "");
     if (argc < 2)
@@ -89,3 +91,7 @@ int main(int argc, char **argv) {
     }
     return usage_error(program_usage, "unknown command: ", argv[1]);
 }
+
+#ifndef ORXTOOL_NO_MAIN
+int main(int argc, char **argv) { return orxtool_main(argc, argv); }
+#endif

@@ -154,12 +154,10 @@ Square frame_square(const Journey &j, long f, long n) {
 
 // ---- frames ---------------------------------------------------------------------
 
-// The frame being written, for the Ctrl+C handler to remove.
-char partial_frame[PATH_MAX];
-
+// The frame being written is a temporary file until it is whole; Ctrl+C
+// removes it.
 void interrupted(int) {
-    if (partial_frame[0] != 0)
-        unlink(partial_frame);
+    discard_unfinished_png();
     _exit(130);
 }
 
@@ -216,16 +214,9 @@ bool write_frame(const MovieRequest &r, const char *dir, const Square &s, long f
                  std::vector<uint8_t> &rgb) {
     render_square(s, r.size, r.samples, r.palette.map, rgb, nullptr);
     std::string path = frame_path(dir, f);
-    std::string part = in_folder(dir, "/.partial-frame.png");
-    std::snprintf(partial_frame, sizeof partial_frame, "%s", part.c_str());
     int count = 0;
     const PngTextEntry *text = frame_text(s, f, r.palette.label, count);
-    bool ok = write_png_rgb(part.c_str(), r.size, r.size, rgb.data(), text, count) &&
-              std::rename(part.c_str(), path.c_str()) == 0;
-    partial_frame[0] = 0;
-    if (!ok)
-        unlink(part.c_str());
-    return ok;
+    return write_png_rgb(path.c_str(), r.size, r.size, rgb.data(), text, count);
 }
 
 bool holds_frames(const char *dir) {
@@ -299,9 +290,13 @@ int render_frames(const MovieRequest &r, const char *dir, const Journey &journey
             ++kept;
             continue;
         }
-        if (!write_frame(r, dir, s, f, rgb)) {
+        std::string path = frame_path(dir, f);
+        int status = refuse_picture_output(nullptr, path.c_str());
+        if (status == EXIT_DONE && !write_frame(r, dir, s, f, rgb))
+            status = cannot_write(path.c_str());
+        if (status != EXIT_DONE) {
             progress_end();
-            return failure("cannot write ", frame_path(dir, f).c_str());
+            return status;
         }
         progress_show(f + 1, r.frames);
     }
@@ -322,7 +317,7 @@ int run_movie(int argc, char **argv) {
     if (ends_with_extension(r.dir) || !absolute_path(r.dir, dir))
         return usage_error(movie_usage, "not a folder for frames: ", r.dir);
     const char *name = enter_folder_of(r.picture);
-    if (name == nullptr || !start_engine())
+    if (name == nullptr || check_picture(name) != EXIT_DONE || !start_engine())
         return EXIT_FAILED;
     fill_palette(r.palette);
     static PictureChain chain;

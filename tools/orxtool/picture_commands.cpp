@@ -7,6 +7,7 @@
 #include "display/panel.h"
 #include "engine/region.h"
 #include "state/state.h"
+#include "store/extended_text.h"
 #include "store/picture_file.h"
 #include "store/picture_text.h"
 #include "store/pool.h"
@@ -25,7 +26,7 @@ const char new_usage[] =
     "all.orx in the current folder, replacing a file of that name.\n";
 
 const char zoom_usage[] =
-    "usage: orxtool zoom PARENT.orx X0 Y0 SIZE DEPTH NAME\n"
+    "usage: orxtool zoom PARENT.orx X0 Y0 SIZE DEPTH NAME [--force]\n"
     "\n"
     "Computes the child picture of the square with top-left point (X0, Y0) and side\n"
     "SIZE points in PARENT, as the explorer's zoom dialogue does, with iteration\n"
@@ -36,7 +37,8 @@ const char zoom_usage[] =
     "  SIZE     0 ... 399 - max(X0, Y0): the square ends at point 399 at the latest\n"
     "  DEPTH    1 ... 32000\n"
     "  NAME     a plain file name of at most 15 characters (a trailing .orx is\n"
-    "           taken as the extension); a file of that name is replaced\n"
+    "           taken as the extension); never the parent itself, and a file of\n"
+    "           that name is replaced only with --force\n"
     "\n"
     "A parent at the end stop (resolution level 19 or more) cannot be zoomed.\n";
 
@@ -93,8 +95,8 @@ int parse_zoom(char **argv, ZoomRequest &z) {
 int take_parent(const char *parent) {
     if (std::strlen(parent) >= NAME_SIZE)
         return usage_error(zoom_usage, "the parent's file name is longer than 19 characters: ", parent);
-    if (file_size(parent) < HEADER_BYTES || read_picture_header(parent) != 0)
-        return failure("not a readable picture file: ", parent);
+    if (check_picture(parent) != EXIT_DONE || read_picture_header(parent) != 0)
+        return EXIT_FAILED;
     int16_t level = decimal_exponent(picture_header.step);
     if (level >= END_STOP_LEVEL) {
         std::fprintf(stderr, "orxtool: end stop: %s has resolution level %d; it cannot be zoomed\n",
@@ -104,7 +106,31 @@ int take_parent(const char *parent) {
     return EXIT_DONE;
 }
 
+// --force may stand anywhere; the six others keep their order.
+bool take_force(int &argc, char **argv) {
+    bool force = false;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--force") == 0)
+            force = true;
+        else
+            argv[kept++] = argv[i];
+    argc = kept;
+    return force;
+}
+
+// The parent is never replaced by its own child (its trace would loop for
+// ever), and another picture only when asked for.
+int check_output(const char *parent, const char *name, bool force) {
+    if (files_same(parent, name))
+        return refusal("the child would replace its own parent: ", name);
+    if (file_exists(name) && !force)
+        return refusal("the file exists (--force replaces it): ", name);
+    return EXIT_DONE;
+}
+
 int run_zoom(int argc, char **argv) {
+    bool force = take_force(argc, argv);
     if (argc != 6)
         return usage_error(zoom_usage, "zoom takes six arguments", "");
     ZoomRequest z;
@@ -117,6 +143,8 @@ int run_zoom(int argc, char **argv) {
     if (!start_engine())
         return EXIT_FAILED;
     status = take_parent(parent);
+    if (status == EXIT_DONE)
+        status = check_output(parent, z.name, force);
     if (status != EXIT_DONE)
         return status;
     begin_child_picture(z.x0, z.y0, z.size, parent);
@@ -151,15 +179,25 @@ long records_loaded(void) {
     return records;
 }
 
+// The shortest decimal that reads back as the same 80-bit value.
+const char *exact(long double value) {
+    static char text[4][64];
+    static int next;
+    char *out = text[next++ % 4];
+    if (!extended_to_decimal(value, out, sizeof text[0]))
+        out[0] = 0;
+    return out;
+}
+
 void print_header(void) {
     const PictureHeader &h = picture_header;
-    std::printf("left         %.20Le\n", h.left);
-    std::printf("top          %.20Le\n", h.top);
-    std::printf("span         %.20Le\n", h.span);
-    std::printf("step         %.20Le  (resolution level %d)\n", h.step, decimal_exponent(h.step));
+    std::printf("left         %s\n", exact(h.left));
+    std::printf("top          %s\n", exact(h.top));
+    std::printf("span         %s\n", exact(h.span));
+    std::printf("step         %s  (resolution level %d)\n", exact(h.step), decimal_exponent(h.step));
     std::printf("depth        %d\n", h.depth);
-    std::printf("origin       x %d, y %d, size %d (stored %d)\n", h.origin_x, h.origin_y,
-                -h.origin_size, h.origin_size);
+    std::printf("origin       x %d, y %d, side %d points\n", h.origin_x, h.origin_y,
+                -static_cast<int>(h.origin_size));
     std::printf("parent       %s\n", h.parent_name[0] != 0 ? h.parent_name : "(none: an overview picture)");
 }
 
@@ -193,6 +231,8 @@ void print_chunk(const char *keyword, const char *text, void *context) {
 
 int png_info(const char *path) {
     PictureParameters parameters;
+    if (check_exists(path) != EXIT_DONE)
+        return EXIT_FAILED;
     if (!read_picture_text(path, parameters))
         return failure("not a readable PNG: ", path);
     if (!parameters.from_orx || !parameters.have_region) {
@@ -211,7 +251,7 @@ int run_info(int argc, char **argv) {
     if (ends_with_extension(argv[0], ".png"))
         return png_info(argv[0]);
     const char *name = enter_folder_of(argv[0]);
-    if (name == nullptr || !start_engine())
+    if (name == nullptr || check_picture(name) != EXIT_DONE || !start_engine())
         return EXIT_FAILED;
     if (!engine_call(load_picture, name))
         return EXIT_FAILED;

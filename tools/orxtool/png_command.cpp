@@ -15,7 +15,7 @@
 namespace {
 
 const char png_usage[] =
-    "usage: orxtool png FILE.orx [OUT.png] [--palette N|MAP] [--size N] [--aa K]\n"
+    "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -30,8 +30,10 @@ const char png_usage[] =
     "                 after the three numbers is a comment), or a GIMP .gpl palette\n"
     "                 of 256 colours\n"
     "\n"
-    "OUT.png defaults to FILE.png beside FILE.orx; it is never a .orx file. The\n"
-    "PNG carries the picture's parameters as text chunks (see orxtool info).\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
+    "output. The output is never FILE itself nor any other picture file,\n"
+    "whatever its name. The PNG carries the picture's parameters as text chunks\n"
+    "(see orxtool info).\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -95,15 +97,18 @@ int run_png(int argc, char **argv) {
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
         return status;
+    bool to_stdout = is_standard_output(r.out);
     char path[PATH_MAX];
-    if (r.out != nullptr && !absolute_path(r.out, path))
+    if (r.out != nullptr && !to_stdout && !absolute_path(r.out, path))
         return failure("the output path is too long", "");
     const char *name = enter_folder_of(r.picture);
-    if (name == nullptr || !start_engine())
+    if (name == nullptr || check_picture(name) != EXIT_DONE)
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!engine_call(load_picture, name))
+    if (!to_stdout && (status = refuse_picture_output(name, path)) != EXIT_DONE)
+        return status;
+    if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
@@ -113,15 +118,17 @@ int run_png(int argc, char **argv) {
         stored_points(r.palette.map, rgb);
     } else {
         size = r.size != 0 ? int{r.size} : int{PICTURE_POINTS};
-        const char *slash = std::strrchr(path, '/');
-        progress_begin(slash != nullptr ? slash + 1 : path, "rows");
+        const char *slash = to_stdout ? nullptr : std::strrchr(path, '/');
+        progress_begin(to_stdout ? "standard output" : slash != nullptr ? slash + 1 : path, "rows");
         render_square(Square{header.left, header.top, header.span, header.depth}, size, r.samples,
                       r.palette.map, rgb, show_rows);
         progress_end();
     }
-    if (!write_picture_png(path, name, header, size, size, rgb, r.palette.label))
-        return failure("cannot write ", path);
-    std::printf("%s\n", path);
+    if (!write_picture_png(to_stdout ? nullptr : path, name, header, size, size, rgb,
+                           r.palette.label))
+        return cannot_write(to_stdout ? "the PNG" : path);
+    if (!to_stdout)
+        std::printf("%s\n", path);
     return EXIT_DONE;
 }
 

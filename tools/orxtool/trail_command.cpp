@@ -189,7 +189,12 @@ int run_trail(int argc, char **argv) {
     if (!absolute_path(plain[1], path))
         return failure("the output path is too long", "");
     const char *name = enter_folder_of(plain[0]);
-    if (name == nullptr || !start_engine())
+    if (name == nullptr || check_picture(name) != EXIT_DONE)
+        return EXIT_FAILED;
+    int status = refuse_picture_output(name, path);
+    if (status != EXIT_DONE)
+        return status;
+    if (!start_engine())
         return EXIT_FAILED;
     fill_palette(palette);
     try {
@@ -218,7 +223,7 @@ int run_trail(int argc, char **argv) {
             return EXIT_FAILED;
     if (!write_picture_png(path, name, chain.links[0].header, canvas.width, canvas.height,
                            canvas.rgb, palette.label))
-        return failure("cannot write ", path);
+        return cannot_write(path);
     std::printf("%s\n", path);
     return EXIT_DONE;
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The fuzz target's seed corpus: real picture files made by orxtool (the
+# overview, a zoomed child, a child of side 0 with every cell uniform) and
+# a child cut short in its records; and a PNG with its picture parameters.
+# usage: make_seeds.sh ORXTOOL FOLDER
+set -euo pipefail
+tool="$(realpath "$1")"
+mkdir -p "$2"
+cd "$2"
+"$tool" new >/dev/null
+"$tool" zoom all.orx 100 40 200 300 child --force >/dev/null
+"$tool" zoom all.orx 5 5 0 100 dot --force >/dev/null
+head -c 2000 child.orx > cut.orx
+"$tool" png dot.orx dot.png >/dev/null

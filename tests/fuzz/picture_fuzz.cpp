@@ -1,0 +1,150 @@
+// libFuzzer target: any bytes as a picture file, through every road that
+// reads one: the file menu's header read and info box, LOAD, the cursor
+// readout over every cell, TRACE ORIGIN's parent load, the chain of parents
+// behind a trail or movie, and orxtool's info and png; the same bytes as a
+// PNG through info's reading of its parameters. Runs in a fresh folder in memory (/dev/shm, else /tmp), so corpus
+// folders are given with absolute paths. A damaged file may end the program the way the program ends (a fatal
+// message, caught here as the headless backend's exit); it must never crash,
+// leak, read out of bounds or wait.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/palette.h"
+#include "display/panel.h"
+#include "display/text.h"
+#include "frame/frame.h"
+#include "state/state.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "store/chain.h"
+#include "store/picture_file.h"
+#include "store/pool.h"
+#include "ui/crosshair.h"
+#include "../../tools/orxtool/orxtool.h"
+
+namespace {
+
+const char picture_name[] = "fuzz.orx";
+const char png_name[] = "fuzz.png";
+const char *work_folder;
+
+void remove_work_folder(void) {
+    unlink(picture_name);
+    unlink(png_name);
+    rmdir("folder.png");
+    rmdir(work_folder);
+}
+
+// The program as start-up leaves it, on the headless backend; fatal key
+// waits are answered at once.
+void open_headless_program(void) {
+    headless_reset();
+    headless_set_default_key(13);
+    platform_open_screen(0);
+}
+
+void write_input(const char *name, const uint8_t *data, size_t size) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        std::abort();
+    for (size_t done = 0; done < size;) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            std::abort();
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+// Runs one road of the program; its end through platform_exit is expected.
+template <typename Road>
+void run_road(Road road) {
+    try {
+        road();
+    } catch (const HeadlessExit &) {
+    }
+}
+
+// The readout's look-up at one point of every cell, the point inside the
+// cell taken from the input so that computed records are read at every
+// offset. One whole cursor move shows the count; the crosshair's drawing
+// does not depend on the file and is not repeated.
+void read_out_every_cell(const uint8_t *data, size_t size) {
+    crosshair_reset(work_cursor);
+    crosshair_move(work_cursor, static_cast<int16_t>(size % 400), 200);
+    crosshair_erase(work_cursor);
+    int16_t count;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            uint8_t pick = size > 0 ? data[(40 * i + j) % size] : 0;
+            stored_count(static_cast<int16_t>(10 * i + pick % 10),
+                         static_cast<int16_t>(10 * j + pick / 10 % 10), &count);
+        }
+}
+
+void run_orxtool(const char *a, const char *b, const char *c) {
+    char program[] = "orxtool";
+    char args[3][16];
+    std::strcpy(args[0], a);
+    std::strcpy(args[1], b);
+    std::strcpy(args[2], c != nullptr ? c : "");
+    char *argv[] = {program, args[0], args[1], c != nullptr ? args[2] : nullptr, nullptr};
+    orxtool_main(c != nullptr ? 4 : 3, argv);
+}
+
+}  // namespace
+
+// png's output is a folder: the command checks the file, loads it and then
+// finds it cannot write there, so the PNG encoding, which depends on
+// nothing in the file but the colours, is not run for every input. info's
+// lines go to a full device.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    static char folder[] = "/dev/shm/orx-fuzz-XXXXXX";
+    static char fallback[] = "/tmp/orx-fuzz-XXXXXX";
+    if (mkdtemp(folder) != nullptr)
+        work_folder = folder;
+    else if (mkdtemp(fallback) != nullptr)
+        work_folder = fallback;
+    if (work_folder == nullptr || chdir(work_folder) != 0 || mkdir("folder.png", 0755) != 0)
+        std::abort();
+    std::atexit(remove_work_folder);
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+        std::abort();
+    close(full);
+    open_headless_program();
+    load_font();
+    build_palettes();
+    allocate_buffers();
+    point_line_save_buffers();
+    clear_cell_index();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    write_input(picture_name, data, size);
+    open_headless_program();
+    run_road([] {
+        if (read_picture_header(picture_name) == 0)
+            show_picture_info(picture_name);
+    });
+    run_road([&] {
+        load_picture(picture_name);
+        read_out_every_cell(data, size);
+    });
+    run_road([] { load_parent_picture(picture_name); });
+    run_road([] {
+        static PictureChain chain;
+        read_chain(picture_name, chain);
+    });
+    run_orxtool("info", picture_name, nullptr);
+    run_orxtool("png", picture_name, "folder.png");
+    write_input(png_name, data, size);
+    run_orxtool("info", png_name, nullptr);
+    return 0;
+}
