@@ -65,7 +65,7 @@ int cannot_write(const char *what) {
 }
 
 int refusal(const char *problem, const char *what) {
-    std::fprintf(stderr, "orxtool: %s%s\n", problem, what);
+    failure(problem, what);
     return EXIT_USAGE;
 }
 
