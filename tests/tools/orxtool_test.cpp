@@ -207,6 +207,9 @@ TEST_F(OrxtoolTest, FilesThatAreNoPicturesAreRefusedWithoutWaiting) {
         EXPECT_EQ(run.status, 1) << command;
         EXPECT_NE(run.err.find(message), std::string::npos) << command << ": " << run.err;
     }
+    ToolRun palette = orxtool("--timeout-- png all.orx out.png --palette pipe.png");
+    EXPECT_EQ(palette.status, 2);  // a palette that cannot be read is a usage error
+    EXPECT_NE(palette.err.find("nor a readable file"), std::string::npos) << palette.err;
     EXPECT_FALSE(std::filesystem::exists("out.png"));
     EXPECT_FALSE(std::filesystem::exists("kid.orx"));
     EXPECT_FALSE(std::filesystem::exists("film"));

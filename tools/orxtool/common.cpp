@@ -242,10 +242,17 @@ bool is_standard_output(const char *out) {
     return out != nullptr && std::strcmp(out, "-") == 0;
 }
 
+// Only a regular file is read: a FIFO named by mistake must not hold the
+// command in open() or read().
 bool read_text_file(const char *path, std::string &text) {
-    FILE *in = std::fopen(path, "rb");
-    if (in == nullptr)
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    FILE *in = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (in == nullptr) {
+        if (fd >= 0)
+            close(fd);
         return false;
+    }
     text.clear();
     char chunk[4096];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
