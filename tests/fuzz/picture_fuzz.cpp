@@ -99,9 +99,9 @@ void run_orxtool(const char *a, const char *b, const char *c) {
 
 }  // namespace
 
-// png's output is a folder: the command checks the file, loads it and then
-// finds it cannot write there, so the PNG encoding, which depends on
-// nothing in the file but the colours, is not run for every input. info's
+// png's output is a folder: the command checks the file and then finds it
+// cannot write there before any pixel is made (LOAD is its own road above),
+// so no work that does not depend on the file is done for every input. info's
 // lines go to a full device.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     static char folder[] = "/dev/shm/orx-fuzz-XXXXXX";

@@ -214,16 +214,20 @@ int check_picture(const char *name) {
 
 // Judged by the file the path reaches and by what it holds, never by its
 // name alone.
-int refuse_picture_output(const char *picture, const char *path) {
+int check_png_output(const char *picture, const char *path) {
     struct stat out, in;
     if (stat(path, &out) != 0)
         return EXIT_DONE;
     if (picture != nullptr && stat(picture, &in) == 0 && in.st_dev == out.st_dev &&
         in.st_ino == out.st_ino)
         return refusal("the output is the picture itself: ", path);
+    if (!S_ISREG(out.st_mode)) {
+        std::fprintf(stderr, "orxtool: cannot write %s: not a regular file\n", path);
+        return EXIT_FAILED;
+    }
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     uint8_t bytes[HEADER_BYTES];
-    long got = fd >= 0 && S_ISREG(out.st_mode) ? read(fd, bytes, HEADER_BYTES) : -1;
+    long got = fd >= 0 ? read(fd, bytes, HEADER_BYTES) : -1;
     if (fd >= 0)
         close(fd);
     if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))

@@ -64,8 +64,10 @@ bool holds_a_picture(const uint8_t *bytes, long size);
 int check_picture(const char *name);
 // EXIT_DONE when writing path cannot destroy a picture: it is neither the
 // picture read (device and inode, links followed) nor a file that holds a
-// picture; else EXIT_USAGE after saying so.
-int refuse_picture_output(const char *picture, const char *path);
+// picture; else EXIT_USAGE after saying so. An existing path that is no
+// regular file (a FIFO, a device, a folder) fails at once (EXIT_FAILED),
+// before any work is done for it.
+int check_png_output(const char *picture, const char *path);
 // EXIT_DONE when the path names a file, else EXIT_FAILED after saying that
 // it does not exist.
 int check_exists(const char *path);

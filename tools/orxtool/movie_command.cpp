@@ -291,7 +291,7 @@ int render_frames(const MovieRequest &r, const char *dir, const Journey &journey
             continue;
         }
         std::string path = frame_path(dir, f);
-        int status = refuse_picture_output(nullptr, path.c_str());
+        int status = check_png_output(nullptr, path.c_str());
         if (status == EXIT_DONE && !write_frame(r, dir, s, f, rgb))
             status = cannot_write(path.c_str());
         if (status != EXIT_DONE) {

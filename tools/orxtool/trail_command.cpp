@@ -191,7 +191,7 @@ int run_trail(int argc, char **argv) {
     const char *name = enter_folder_of(plain[0]);
     if (name == nullptr || check_picture(name) != EXIT_DONE)
         return EXIT_FAILED;
-    int status = refuse_picture_output(name, path);
+    int status = check_png_output(name, path);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())
