@@ -170,9 +170,38 @@ bool write_png(const char *path, int width, int height, const PngContent &conten
     return false;
 }
 
+// What ORX writes is a few short chunks: a damaged or hostile PNG that
+// declares huge or countless chunks is cut off before libpng allocates for
+// them.
+enum { READ_CHUNK_BYTES_MAX = 1 << 16, READ_CHUNKS_MAX = 256 };
+
+// Whether every chunk up to the pixels fits in the file: libpng allocates a
+// chunk's declared length before it reads it, so a length far past the end
+// of a small file is refused here first. The stream is left after the
+// signature.
+bool chunks_fit(FILE *in) {
+    if (std::fseek(in, 0, SEEK_END) != 0)
+        return false;
+    long size = std::ftell(in), at = 8;
+    for (int n = 0; n < READ_CHUNKS_MAX && at + 8 <= size; ++n) {
+        uint8_t head[8];
+        if (std::fseek(in, at, SEEK_SET) != 0 || std::fread(head, 1, 8, in) != 8)
+            return false;
+        long length = static_cast<long>(png_get_uint_32(head));
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(head + 4, "IDAT", 4) == 0 || std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        at += length + 12;
+    }
+    return std::fseek(in, 8, SEEK_SET) == 0;
+}
+
 bool read_text_chunks(png_structp png, png_infop info, FILE *in, PngTextReader take, void *context) {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    png_set_chunk_malloc_max(png, READ_CHUNK_BYTES_MAX);
+    png_set_chunk_cache_max(png, READ_CHUNKS_MAX);
     png_init_io(png, in);
     png_read_info(png, info);
     png_textp chunks = nullptr;
@@ -222,7 +251,7 @@ bool read_png_text(const char *path, PngTextReader take, void *context) {
     }
     uint8_t signature[8];
     bool ok = std::fread(signature, 1, sizeof signature, in) == sizeof signature &&
-              png_sig_cmp(signature, 0, sizeof signature) == 0;
+              png_sig_cmp(signature, 0, sizeof signature) == 0 && chunks_fit(in);
     png_structp png = ok ? png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)
                          : nullptr;
     png_infop info = png ? png_create_info_struct(png) : nullptr;
