@@ -108,7 +108,7 @@ TEST_F(ExportTest, AtMakesTheRootOfTheSquareAroundTheCentre) {
     const Case cases[] = {
         {"-0.75 0 2.5 150 c", "000000000000008000c0", "00000000000000a0ff3f", "00000000000000a00040",
          2.5L / 400.0f},
-        {"0.1 0 0.2 99 c", "00000000000000000000", "cdccccccccccccccfb3f", "cdccccccccccccccfc3f",
+        {"0.1 0 0.2 99 c --force", "00000000000000000000", "cdccccccccccccccfb3f", "cdccccccccccccccfc3f",
          0.2L / 400.0f},
     };
     for (const Case &c : cases) {
@@ -155,6 +155,16 @@ TEST_F(ExportTest, AtRefusesWhatTheExplorerCouldNotUse) {
     }
     EXPECT_FALSE(fs::exists("c.orx"));
     EXPECT_EQ(orxtool("at 0 0 4e-16 100 c").status, 0);  // step 1e-18: still zoomable
+
+    // A picture already there, in any case of its name, is replaced only
+    // when asked for.
+    const std::vector<uint8_t> before = read_file_bytes("c.orx");
+    ToolRun again = orxtool("at -1 0 1 100 C");
+    EXPECT_EQ(again.status, 2);
+    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+    EXPECT_EQ(read_file_bytes("c.orx"), before);
+    EXPECT_EQ(orxtool("at --force -1 0 1 100 c").status, 0);
+    EXPECT_NE(read_file_bytes("c.orx"), before);
 }
 
 // The colour a render must give pixel (i, j): the engine's count of the

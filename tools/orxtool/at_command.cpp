@@ -14,11 +14,12 @@
 namespace {
 
 const char at_usage[] =
-    "usage: orxtool at RE IM SPAN DEPTH NAME\n"
-    "       orxtool at --from FILE.png NAME\n"
+    "usage: orxtool at RE IM SPAN DEPTH NAME [--force]\n"
+    "       orxtool at --from FILE.png NAME [--force]\n"
     "\n"
     "Computes a picture of its own (no parent: it traces like the overview) and\n"
-    "saves it as NAME.orx in the current folder, replacing a file of that name.\n"
+    "saves it as NAME.orx in the current folder. A picture of that name is\n"
+    "replaced only with --force.\n"
     "\n"
     "  RE IM    the centre of the square, as decimals (read into 80-bit with\n"
     "           correct rounding)\n"
@@ -52,10 +53,13 @@ bool below_end_stop(long double step) {
     return e != nullptr && std::atol(e + 1) <= -END_STOP_LEVEL;
 }
 
-int make(const char *typed) {
+int make(const char *typed, bool force) {
     char name[NAME_SIZE];
     if (!typed_name(typed, name))
         return usage_error(at_usage, "not a plain file name of at most 15 characters: ", typed);
+    int status = check_replace(name, force);
+    if (status != EXIT_DONE)
+        return status;
     std::strcpy(current_name, name);
     if (!engine_call(compute_and_save, name))
         return EXIT_FAILED;
@@ -63,7 +67,7 @@ int make(const char *typed) {
     return EXIT_DONE;
 }
 
-int at_from_png(char **argv) {
+int at_from_png(char **argv, bool force) {
     PictureParameters p;
     if (check_exists(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
@@ -74,7 +78,7 @@ int at_from_png(char **argv) {
     if (!start_engine())
         return EXIT_FAILED;
     set_root_header(p.header.left, p.header.top, p.header.span, p.header.step, p.header.depth);
-    return make(argv[2]);
+    return make(argv[2], force);
 }
 
 bool read_coordinate(const char *text, long double &value) {
@@ -82,8 +86,9 @@ bool read_coordinate(const char *text, long double &value) {
 }
 
 int run_at(int argc, char **argv) {
+    bool force = take_force(argc, argv);
     if (argc == 3 && std::strcmp(argv[0], "--from") == 0)
-        return at_from_png(argv);
+        return at_from_png(argv, force);
     if (argc != 5)
         return usage_error(at_usage, "at takes RE IM SPAN DEPTH NAME, or --from FILE.png NAME", "");
     long double re, im, span;
@@ -103,7 +108,7 @@ int run_at(int argc, char **argv) {
     set_root_header(re - span / 2, im + span / 2, span, span / 400.0f, depth);
     if (below_end_stop(picture_header.step))
         return failure(end_stop_message, " (the span is too small for 80-bit arithmetic)");
-    return make(argv[4]);
+    return make(argv[4], force);
 }
 
 }  // namespace

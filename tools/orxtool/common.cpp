@@ -309,3 +309,21 @@ bool write_picture_png(const char *path, const char *picture, const PictureHeade
         return write_png_rgb_fd(STDOUT_FILENO, width, height, rgb.data(), text, count);
     return write_png_rgb(path, width, height, rgb.data(), text, count);
 }
+
+bool take_force(int &argc, char **argv) {
+    bool force = false;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--force") == 0)
+            force = true;
+        else
+            argv[kept++] = argv[i];
+    argc = kept;
+    return force;
+}
+
+int check_replace(const char *name, bool force) {
+    if (file_exists(name) && !force)
+        return refusal("the file exists (--force replaces it): ", name);
+    return EXIT_DONE;
+}

@@ -31,6 +31,11 @@ int failure(const char *problem, const char *what);
 int cannot_write(const char *what);
 // Arguments that are well formed but would destroy a file (EXIT_USAGE).
 int refusal(const char *problem, const char *what);
+// Takes "--force" out of the arguments, wherever it stands; the others keep
+// their order. Returns whether it was there.
+bool take_force(int &argc, char **argv);
+// A picture of that name already there is replaced only when forced.
+int check_replace(const char *name, bool force);
 
 // The buffers and palettes as the explorer's start-up makes them.
 bool start_engine(void);

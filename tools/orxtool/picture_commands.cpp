@@ -106,27 +106,12 @@ int take_parent(const char *parent) {
     return EXIT_DONE;
 }
 
-// --force may stand anywhere; the six others keep their order.
-bool take_force(int &argc, char **argv) {
-    bool force = false;
-    int kept = 0;
-    for (int i = 0; i < argc; ++i)
-        if (std::strcmp(argv[i], "--force") == 0)
-            force = true;
-        else
-            argv[kept++] = argv[i];
-    argc = kept;
-    return force;
-}
-
 // The parent is never replaced by its own child (its trace would loop for
 // ever), and another picture only when asked for.
 int check_output(const char *parent, const char *name, bool force) {
     if (files_same(parent, name))
         return refusal("the child would replace its own parent: ", name);
-    if (file_exists(name) && !force)
-        return refusal("the file exists (--force replaces it): ", name);
-    return EXIT_DONE;
+    return check_replace(name, force);
 }
 
 int run_zoom(int argc, char **argv) {
