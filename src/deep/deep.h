@@ -7,13 +7,15 @@
 // chosen from the span and the grid (deep_precision), stored in 80-bit;
 // every point iterated by perturbation against it in long double, with
 // rebasing and with bilinear approximation skipping many iterations at once
-// where the linear term is all that counts. Rebasing keeps the orbits right
-// only while they run near the reference; in chaotic places an orbit can
-// leave it early and linger, so every perturbed orbit carries a bound of
-// its rounding errors, and the points whose bound grew too large are
-// computed again against references of their own neighbourhood (see
-// DeepPicture::references). Where the spacing is coarse enough for 80-bit
-// arithmetic the points are iterated directly, as the explorer iterates.
+// where the linear term is all that counts. In chaotic places the count of
+// a point can hang on more bits of c than 80-bit deltas carry, so every
+// perturbed orbit carries a bound of its rounding errors; the points whose
+// bound grew too large are computed again in wide arithmetic (about 128
+// bits, deep/wide.h) against the same reference, and the few still in
+// doubt after that against references of their own neighbourhood, down to
+// their own MPFR orbit (see DeepPicture::references). Where the spacing is
+// coarse enough for 80-bit arithmetic the points are iterated directly, as
+// the explorer iterates.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,7 @@ enum DeepMethod {
     DEEP_BILINEAR,      // perturbation with rebasing and bilinear approximation
 };
 
-enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_REPAIR };
+enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_WIDE, DEEP_STAGE_REPAIR };
 
 struct DeepOptions {
     // Threads for the engine's workers (set_worker_threads) before the work;
@@ -53,11 +55,13 @@ struct DeepOptions {
     // has its K x K samples (the picture's own point among them when K is odd).
     int samples = 1;
     // Whether the points whose error bound grew too large are computed again
-    // against references of their own neighbourhood (DeepPicture::references).
+    // (in wide arithmetic, then against references of their own
+    // neighbourhood: DeepPicture::references).
     bool repair = true;
     // Called now and then on the calling thread: reference iterations done
     // of the most there can be, then rows of points done of all rows, then
-    // in each round of points computed again, the tiles done of the round's.
+    // the doubtful points done in wide arithmetic, then in each round of
+    // points computed again, the tiles done of the round's.
     void (*progress)(DeepStage stage, long done, long total) = nullptr;
 };
 
@@ -78,8 +82,9 @@ struct DeepPicture {
     std::vector<double> smooth;
     // What the computation took.
     long precision = 0;         // bits of the reference orbit (0: direct)
-    // Reference orbits: the centre's, and one for each round of points
-    // computed again because the error bound of their orbit grew too large.
+    // Reference orbits: the centre's, once more with its low parts for the
+    // wide pass when any point was in doubt, and one for each tile of points
+    // still in doubt after it.
     int references = 0;
     std::vector<uint8_t> doubtful;  // per point: still not to be trusted
     long doubtful_points = 0;       // how many are left so

@@ -1,6 +1,6 @@
 // The square's numbers are read at the chosen precision, the reference
 // orbit (the square's centre) is iterated on the calling thread, and the
-// rows of points, then the tiles of points computed again, are parts of the
+// rows of points, then the points computed again, are parts of the
 // engine's run_parts on its worker threads (which falls back to fewer, down
 // to the calling thread alone, when the system refuses threads); progress is
 // reported between runs of parts.
@@ -10,8 +10,11 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <limits>
 #include <cmath>
 #include <thread>
 
@@ -122,7 +125,9 @@ void render_points(Rows &rows, const DeepOptions &options) {
     }
 }
 
-// Points whose error bound grew too large are computed again in rounds:
+// Points whose error bound grew too large are computed again, first all of
+// them in wide arithmetic against the first reference (wide_pass), which
+// leaves a few in a hundred of them in doubt; those then in rounds:
 // grouped by tiles of the grid, 32, 8, 2 and then 1 point a side, each tile
 // against the orbit of its deepest doubtful point (computed in MPFR as the
 // first reference was, as long as the tile's orbits last with room to
@@ -212,6 +217,76 @@ bool group_doubtful(Repair &r, int side) {
     return !r.tiles.empty();
 }
 
+// The wide pass: every doubtful point again against the first reference,
+// in wide arithmetic, a slice of WIDE_SLICE points a part.
+enum { WIDE_SLICE = 8 };
+
+struct WidePass {
+    Repair *repair;
+    const PointWork *work;  // the first reference's, with its low parts
+    Wide half;              // r.half to about 128 bits
+    std::vector<size_t> points;
+    size_t first;  // the point of part 0
+};
+
+long wide_part(const void *context, int part) {
+    const WidePass &pass = *static_cast<const WidePass *>(context);
+    Repair &r = *pass.repair;
+    long iterations = 0;
+    size_t from = pass.first + static_cast<size_t>(part) * WIDE_SLICE;
+    for (size_t q = from; q < from + WIDE_SLICE && q < pass.points.size(); ++q) {
+        size_t at = pass.points[q];
+        Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
+        Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
+        PointResult p = wide_point(*pass.work, dc_re, dc_im);
+        r.picture->counts[at] = p.count;
+        if (r.smooth)
+            r.picture->smooth[at] = p.smooth;
+        r.picture->doubtful[at] = p.doubtful;
+        iterations += p.count;
+    }
+    return iterations;
+}
+
+void wide_pass(Repair &r, const DeepOptions &options) {
+    WidePass pass{&r, nullptr, Wide{0, 0}, {}, 0};
+    for (size_t at = 0; at < r.picture->doubtful.size(); ++at)
+        if (r.picture->doubtful[at])
+            pass.points.push_back(at);
+    if (pass.points.empty())
+        return;
+    ReferenceOrbit orbit{};
+    compute_reference(r.n->re, r.n->im, r.depth, orbit, nullptr, true);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
+    // The start as far as the doubtful point nearest the reference needs it.
+    long double dc_min = std::numeric_limits<long double>::infinity();
+    for (size_t at : pass.points) {
+        long double size = r.half_80 * static_cast<long double>(std::abs(offset_re(r, at)) + std::abs(offset_im(r, at)));
+        dc_min = std::min(dc_min, size);
+    }
+    WideStart start;
+    build_wide_start(orbit, dc_min, start);
+    work.start = &start;
+    pass.work = &work;
+    mpfr_t hi64, rest;
+    mpfr_init2(hi64, 64);
+    mpfr_init2(rest, mpfr_get_prec(r.half));
+    pass.half = wide_of_mpfr(r.half, hi64, rest);
+    mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
+    size_t slices = (pass.points.size() + WIDE_SLICE - 1) / WIDE_SLICE;
+    for (size_t first = 0; first < slices; first += static_cast<size_t>(parts_per_run())) {
+        size_t parts = slices - first < static_cast<size_t>(parts_per_run()) ? slices - first
+                                                                             : static_cast<size_t>(parts_per_run());
+        pass.first = first * WIDE_SLICE;
+        run_parts(wide_part, &pass, static_cast<int>(parts));
+        if (options.progress != nullptr)
+            options.progress(DEEP_STAGE_WIDE, static_cast<long>(std::min((first + parts) * WIDE_SLICE, pass.points.size())),
+                             static_cast<long>(pass.points.size()));
+    }
+    r.references.fetch_add(1);  // pairs with the load in repair
+}
+
 void repair(const Numbers &n, long double spacing, const DeepOptions &options, DeepPicture &picture) {
     Repair r;
     r.n = &n;
@@ -224,6 +299,7 @@ void repair(const Numbers &n, long double spacing, const DeepOptions &options, D
     r.depth = picture.depth;
     r.smooth = options.smooth;
     r.picture = &picture;
+    wide_pass(r, options);
     for (int side : {32, 8, 2, 1}) {
         if (!group_doubtful(r, side) || (side == 1 && r.tiles.size() > LAST_ROUND_MAX))
             break;

@@ -101,3 +101,69 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
     result.doubtful = unsure || !(error <= DOUBT) || (escaped && w2 < (2 + error) * (2 + error));
     return result;
 }
+
+// As perturbed_point, each value a pair, after the start (WideStart) when
+// there is one; the escape and rebasing tests read the high parts, so an
+// escape test on them within WIDE_TEST of 4 counts as one that could have
+// gone the other way.
+PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im) {
+    constexpr long double WIDE_TEST = 0x1p-60L;
+    const ReferenceOrbit &orbit = *work.orbit;
+    const long length = orbit.length;
+    const long double dc_size = std::fabs(dc_re.hi) + std::fabs(dc_im.hi);
+    Wide z_re{0, 0}, z_im{0, 0}, w_re{0, 0}, w_im{0, 0};
+    long double error = 0;
+    bool unsure = false;
+    long m = 0;
+    int32_t n = 0;
+    if (work.start != nullptr) {
+        m = wide_start_at(*work.start, dc_size);
+        if (m > 0) {
+            WideFactor br = factor(work.start->b_re[static_cast<size_t>(m)]);
+            WideFactor bi = factor(work.start->b_im[static_cast<size_t>(m)]);
+            WideFactor dr = factor(dc_re), di = factor(dc_im);
+            z_re = br * dr - bi * di;
+            z_im = br * di + bi * dr;
+            error = static_cast<long double>(m) * (WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING) *
+                    (std::fabs(z_re.hi) + std::fabs(z_im.hi));
+        }
+        n = static_cast<int32_t>(m);
+    }
+    while (n <= work.depth) {
+        Wide Z_re{orbit.re[static_cast<size_t>(m)], orbit.re_lo[static_cast<size_t>(m)]};
+        Wide Z_im{orbit.im[static_cast<size_t>(m)], orbit.im_lo[static_cast<size_t>(m)]};
+        w_re = Z_re + z_re;
+        w_im = Z_im + z_im;
+        long double w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
+        if (w2 >= 4.0L)
+            break;
+        if (w2 >= (2 - error - WIDE_TEST) * (2 - error - WIDE_TEST))
+            unsure = true;
+        long double z2 = z_re.hi * z_re.hi + z_im.hi * z_im.hi;
+        if (m == length || w2 < z2) {
+            z_re = w_re;
+            z_im = w_im;
+            m = 0;
+            error += WIDE_ROUNDING * 2;
+            Z_re = Wide{0, 0};
+            Z_im = Wide{0, 0};
+        }
+        long double z_size = std::fabs(z_re.hi) + std::fabs(z_im.hi);
+        long double Z_size = std::fabs(Z_re.hi) + std::fabs(Z_im.hi);
+        error = 2 * std::sqrt(w2) * error + WIDE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        // 2 Z z + z^2 in four products, with W = Z + z:
+        // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
+        WideFactor zr = factor(z_re), zi = factor(z_im);
+        Wide t = zr * factor(Z_re + w_re) - zi * factor(Z_im + w_im) + dc_re;
+        z_im = scaled(zi * factor(w_re) + zr * factor(Z_im), 2) + dc_im;
+        z_re = t;
+        ++m;
+        ++n;
+    }
+    PointResult result{n, point_value(work, n, w_re.hi, w_im.hi, dc_re.hi, dc_im.hi), false};
+    bool escaped = n <= work.depth;
+    long double w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
+    long double margin = error + WIDE_TEST;
+    result.doubtful = unsure || !(error <= DOUBT) || (escaped && w2 < (2 + margin) * (2 + margin));
+    return result;
+}

@@ -7,6 +7,8 @@
 
 #include "deep/bilinear.h"
 #include "deep/reference.h"
+#include "deep/wide.h"
+#include "deep/wide_start.h"
 
 struct PointWork {
     const ReferenceOrbit *orbit;
@@ -15,6 +17,7 @@ struct PointWork {
     long double offset_re, offset_im;  // the picture's centre less the reference
     int32_t depth;
     bool smooth;
+    const WideStart *start = nullptr;  // wide_point's first iterations; nullptr: none
 };
 
 struct PointResult {
@@ -33,3 +36,8 @@ PointResult direct_point(const PointWork &work, long double dc_re, long double d
 // (rebased) when the orbit comes nearer 0 than to the reference, and when
 // the reference orbit ends.
 PointResult perturbed_point(const PointWork &work, long double dc_re, long double dc_im);
+// The same in wide arithmetic (about 128 bits) against an orbit with its
+// low parts, every iteration perturbed (work.bilinear is not used): for the
+// points whose 80-bit error bound grew too large. Its own bound is that of
+// the wide roundings, and doubtful says when even that grew too large.
+PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im);

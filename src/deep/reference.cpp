@@ -8,16 +8,32 @@ namespace {
 enum { PROGRESS_EVERY = 4096 };
 
 struct Work {
-    mpfr_t re, im, re2, im2, sum;
+    mpfr_t re, im, re2, im2, sum, rest;
+    mpfr_t hi;  // 64 bits: an 80-bit value exactly
 };
 
 void work_init(Work &w, mpfr_prec_t precision) {
-    mpfr_inits2(precision, w.re, w.im, w.re2, w.im2, w.sum, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(precision, w.re, w.im, w.re2, w.im2, w.sum, w.rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(w.hi, 64);
     mpfr_set_zero(w.re, 1);
     mpfr_set_zero(w.im, 1);
 }
 
-void work_clear(Work &w) { mpfr_clears(w.re, w.im, w.re2, w.im2, w.sum, static_cast<mpfr_ptr>(nullptr)); }
+void work_clear(Work &w) {
+    mpfr_clears(w.re, w.im, w.re2, w.im2, w.sum, w.rest, w.hi, static_cast<mpfr_ptr>(nullptr));
+}
+
+}  // namespace
+
+// x - hi is exact at x's precision.
+Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest) {
+    long double hi = mpfr_get_ld(x, MPFR_RNDN);
+    mpfr_set_ld(hi64, hi, MPFR_RNDN);
+    mpfr_sub(rest, x, hi64, MPFR_RNDN);
+    return Wide{hi, mpfr_get_ld(rest, MPFR_RNDN)};
+}
+
+namespace {
 
 // Z := Z^2 + C.
 void step(Work &w, mpfr_srcptr c_re, mpfr_srcptr c_im) {
@@ -35,7 +51,7 @@ void step(Work &w, mpfr_srcptr c_re, mpfr_srcptr c_im) {
 }  // namespace
 
 void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       void (*progress)(DeepStage stage, long done, long total)) {
+                       void (*progress)(DeepStage stage, long done, long total), bool wide) {
     mpfr_prec_t precision = mpfr_get_prec(c_re) > mpfr_get_prec(c_im) ? mpfr_get_prec(c_re)
                                                                         : mpfr_get_prec(c_im);
     Work w;
@@ -44,14 +60,26 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
     orbit.im.assign(1, 0.0L);
     orbit.re.reserve(static_cast<size_t>(limit) + 1);
     orbit.im.reserve(static_cast<size_t>(limit) + 1);
+    orbit.re_lo.assign(wide ? 1 : 0, 0.0L);
+    orbit.im_lo.assign(wide ? 1 : 0, 0.0L);
+    if (wide) {
+        orbit.re_lo.reserve(static_cast<size_t>(limit) + 1);
+        orbit.im_lo.reserve(static_cast<size_t>(limit) + 1);
+    }
     long n = 0;
     while (n < limit) {
         step(w, c_re, c_im);
         ++n;
-        long double re = mpfr_get_ld(w.re, MPFR_RNDN), im = mpfr_get_ld(w.im, MPFR_RNDN);
-        orbit.re.push_back(re);
-        orbit.im.push_back(im);
-        if (re * re + im * im >= 4.0L)
+        Wide re{mpfr_get_ld(w.re, MPFR_RNDN), 0.0L}, im{mpfr_get_ld(w.im, MPFR_RNDN), 0.0L};
+        if (wide) {
+            re = wide_of_mpfr(w.re, w.hi, w.rest);
+            im = wide_of_mpfr(w.im, w.hi, w.rest);
+            orbit.re_lo.push_back(re.lo);
+            orbit.im_lo.push_back(im.lo);
+        }
+        orbit.re.push_back(re.hi);
+        orbit.im.push_back(im.hi);
+        if (re.hi * re.hi + im.hi * im.hi >= 4.0L)
             break;
         if (progress != nullptr && n % PROGRESS_EVERY == 0)
             progress(DEEP_STAGE_REFERENCE, n, limit);

@@ -1,6 +1,8 @@
 // The reference orbit of a deep picture: Z(n+1) = Z(n)^2 + C from Z(0) = 0
 // for the picture's reference point C, iterated in MPFR and kept in 80-bit,
-// which is all the perturbation of the other points needs of it.
+// which is all the perturbation of the other points needs of it; for the
+// points perturbed in wide arithmetic (deep/wide.h), also what the 80-bit
+// values leave out.
 #pragma once
 
 #include <mpfr.h>
@@ -9,15 +11,24 @@
 #include <vector>
 
 #include "deep/deep.h"
+#include "deep/wide.h"
 
 struct ReferenceOrbit {
     // Z(0) ... Z(length): the orbit up to the limit, or up to and including
     // the first Z with |Z|^2 >= 4.
     std::vector<long double> re, im;
+    // Z - (re + im i) to 80 bits, when asked for: re + re_lo is Z to about
+    // 128 bits. Empty otherwise.
+    std::vector<long double> re_lo, im_lo;
     long length;
 };
 
+// x as a pair: its 80-bit value and what that leaves out, in 80-bit. hi64
+// (64 bits) and rest (x's precision) are the caller's scratch numbers.
+Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest);
+
 // At the precision of c_re and c_im. progress (nullptr: none) is called
 // every few thousand iterations with the iterations done and the limit.
+// wide: the low parts too.
 void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       void (*progress)(DeepStage stage, long done, long total));
+                       void (*progress)(DeepStage stage, long done, long total), bool wide = false);

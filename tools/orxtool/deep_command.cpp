@@ -67,10 +67,12 @@ const char deep_usage[] =
     "comes nearer 0 than to the reference or the reference ends, with bilinear\n"
     "approximation skipping iterations where the linear term is all that counts.\n"
     "Every perturbed orbit carries a bound of its rounding errors: a point whose\n"
-    "bound grew too large for its escape tests to be sure is computed again\n"
-    "against a reference of its own neighbourhood, at last its own MPFR orbit,\n"
-    "so that the counts are a plain MPFR iteration's; the output line says how\n"
-    "many references that took (chaotic places need many, and time).\n"
+    "bound grew too large for its escape tests to be sure is computed again in\n"
+    "wide arithmetic (pairs of 80-bit numbers, about 128 bits), and the few\n"
+    "still unsure after that against a reference of their own neighbourhood,\n"
+    "at last their own MPFR orbit, so that the counts are a plain MPFR\n"
+    "iteration's; the output line says how many references that took (chaotic\n"
+    "places need many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
     "(ORX_THREADS, --threads); a progress line with the time left on a terminal.\n"
     "\n"
@@ -250,6 +252,7 @@ void show_progress(DeepStage stage, long done, long total) {
         progress_end();
         progress_begin(progress_name, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
                                       : stage == DEEP_STAGE_POINTS  ? "rows"
+                                      : stage == DEEP_STAGE_WIDE    ? "points again in wide arithmetic"
                                                                     : "tiles computed again");
         shown_stage = stage;
     }

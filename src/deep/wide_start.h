@@ -1,0 +1,31 @@
+// Where a wide orbit begins: from z = 0 at reference iteration 0 the delta
+// of a point c = C + dc is B(k) dc, B the reference's derivative by C
+// (B(1) = 1, B(k+1) = 2 Z(k) B(k) + 1), for as long as the z^2 that this
+// leaves out stays below WIDE_START_TOLERANCE of 2 Z z at every step:
+// |B(j) dc| < 2 tol |Z(j)|. Deep below the end stop that is most of the
+// iterations a point makes against the reference, taken here at once.
+#pragma once
+
+#include <vector>
+
+#include "deep/reference.h"
+#include "deep/wide.h"
+
+// The z^2 term left out of a step, relative to the linear term.
+inline constexpr long double WIDE_START_TOLERANCE = 0x1p-128L;
+
+struct WideStart {
+    // B(k), k = 0 ... K; B(0) = 0.
+    std::vector<Wide> b_re, b_im;
+    // reach[k]: the largest |dc_re| + |dc_im| for which B(k) dc is the delta
+    // at iteration k; never increasing; reach[0] and reach[1] are infinite.
+    std::vector<long double> reach;
+};
+
+// From an orbit with its low parts, as far as the reach stays at or above
+// dc_min, and never to the orbit's last iteration or where |Z| comes near 2.
+void build_wide_start(const ReferenceOrbit &orbit, long double dc_min, WideStart &start);
+
+// The iteration a point of |dc_re| + |dc_im| = dc_size starts at: the
+// largest k with reach[k] >= dc_size.
+long wide_start_at(const WideStart &start, long double dc_size);
