@@ -1,0 +1,161 @@
+// Wide arithmetic (pairs of 80-bit numbers) and what it is for: its sums
+// and products are within WIDE_ROUNDING of the exact ones, across the
+// exponent range deep deltas live in; the linear start it begins an orbit
+// with changes no count; and points whose 80-bit perturbation gives the
+// wrong count (a chaotic place in the seahorse valley at 1e-50) get the
+// plain MPFR count from it, no longer in doubt.
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "deep/decimal.h"
+#include "deep/point.h"
+#include "deep/reference.h"
+#include "deep/wide.h"
+#include "deep/wide_start.h"
+#include "plain/plain_iteration.h"
+
+namespace {
+
+// |got - exact| / scale, got a pair, worked out in MPFR.
+double relative_error(Wide got, mpfr_srcptr exact, long double scale) {
+    mpfr_t g, d;
+    mpfr_inits2(256, g, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_ld(g, got.hi, MPFR_RNDN);
+    mpfr_set_ld(d, got.lo, MPFR_RNDN);
+    mpfr_add(g, g, d, MPFR_RNDN);
+    mpfr_sub(g, g, exact, MPFR_RNDN);
+    mpfr_abs(g, g, MPFR_RNDN);
+    mpfr_set_ld(d, scale, MPFR_RNDN);
+    mpfr_div(g, g, d, MPFR_RNDN);
+    double e = mpfr_get_d(g, MPFR_RNDN);
+    mpfr_clears(g, d, static_cast<mpfr_ptr>(nullptr));
+    return e;
+}
+
+// A pair of 128 random bits of size about 2^exponent, with its exact value.
+Wide random_wide(std::mt19937_64 &bits, long exponent, mpfr_ptr exact) {
+    mpfr_t hi64, rest;
+    mpfr_init2(hi64, 64);
+    mpfr_init2(rest, mpfr_get_prec(exact));
+    mpfr_set_ui(exact, static_cast<unsigned long>(bits() | 1UL << 63), MPFR_RNDN);
+    mpfr_mul_2ui(exact, exact, 64, MPFR_RNDN);
+    mpfr_add_ui(exact, exact, static_cast<unsigned long>(bits()), MPFR_RNDN);
+    mpfr_mul_2si(exact, exact, exponent - 127, MPFR_RNDN);
+    if (bits() & 1)
+        mpfr_neg(exact, exact, MPFR_RNDN);
+    Wide w = wide_of_mpfr(exact, hi64, rest);
+    mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
+    return w;
+}
+
+TEST(Wide, SumsAndProductsAreWithinTheirRounding) {
+    std::mt19937_64 bits(20261225);
+    // Sizes as deep orbits have them: near 1, near 2^-1000, a delta near
+    // 2^-15000 (1e-4500) with a value near 1, two near 2^-8000; with
+    // cancelling sums among them (the signs are random).
+    const long exponents[][2] = {{1, 1}, {0, -3}, {-1000, -1000}, {-15000, 1}, {1, -15000}, {-8000, -8000}, {-40, -100}};
+    mpfr_t a, b, exact;
+    mpfr_inits2(128, a, b, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(exact, 512);
+    for (const auto &e : exponents)
+        for (int k = 0; k < 200; ++k) {
+            Wide x = random_wide(bits, e[0], a), y = random_wide(bits, e[1], b);
+            long double size_x = std::fabs(x.hi), size_y = std::fabs(y.hi);
+            mpfr_add(exact, a, b, MPFR_RNDN);
+            EXPECT_LE(relative_error(x + y, exact, size_x + size_y), WIDE_ROUNDING) << e[0] << " " << e[1];
+            mpfr_sub(exact, a, b, MPFR_RNDN);
+            EXPECT_LE(relative_error(x - y, exact, size_x + size_y), WIDE_ROUNDING) << e[0] << " " << e[1];
+            mpfr_mul(exact, a, b, MPFR_RNDN);
+            EXPECT_LE(relative_error(x * y, exact, size_x * size_y), WIDE_ROUNDING) << e[0] << " " << e[1];
+            EXPECT_LE(relative_error(factor(x) * factor(y), exact, size_x * size_y), WIDE_ROUNDING)
+                << e[0] << " " << e[1];
+        }
+    mpfr_clears(a, b, exact, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The seahorse valley at a span of 1e-50, depth 41000: 16 % of the points
+// of a 401-point picture are in doubt after the 80-bit pass there.
+struct Chaotic : testing::Test {
+    DeepSquare square{"-0.770655817618526725498796416477168266145127814013086385839549704583207227450",
+                      "0.100110069237678159224135794593866187109810791035137029692729769780003937581",
+                      "1e-50", 41000, 0};
+    static constexpr int SIZE = 41;
+    ReferenceOrbit orbit{};
+    mpfr_t half;  // half a spacing
+
+    void SetUp() override {
+        long bits = deep_precision(square, SIZE);
+        mpfr_t re, im;
+        mpfr_inits2(bits, re, im, half, static_cast<mpfr_ptr>(nullptr));
+        ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
+        ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
+        ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
+        mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
+        compute_reference(re, im, square.depth, orbit, nullptr, true);
+        mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+    }
+    void TearDown() override { mpfr_clear(half); }
+
+    PointWork work(const WideStart *start) const {
+        PointWork w{&orbit, nullptr, orbit.re[1], orbit.im[1], 0.0L, 0.0L, square.depth, false};
+        w.start = start;
+        return w;
+    }
+    // dc of grid point (i, j) as a pair.
+    void delta(int i, int j, Wide &re, Wide &im) const {
+        mpfr_t hi64, rest;
+        mpfr_init2(hi64, 64);
+        mpfr_init2(rest, mpfr_get_prec(half));
+        Wide h = wide_of_mpfr(half, hi64, rest);
+        mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
+        re = h * wide_of(2 * i - (SIZE - 1));
+        im = h * wide_of((SIZE - 1) - 2 * j);
+    }
+};
+
+// Points of the 41-point grid whose 80-bit count differs from the plain
+// one there while the plain count stays put when c moves by 1e-20 of the
+// spacing.
+TEST_F(Chaotic, WideArithmeticGivesThePlainCountWhere80BitsFail) {
+    const std::vector<int> is = {7, 14, 17, 29, 1}, js = {1, 2, 3, 4, 5};
+    std::vector<int32_t> plain = plain_counts(square, SIZE, is, js, 0, 4);
+    WideStart start;
+    build_wide_start(orbit, 0.0L, start);
+    PointWork with_start = work(&start), narrow = work(nullptr);
+    for (size_t k = 0; k < is.size(); ++k) {
+        Wide re, im;
+        delta(is[k], js[k], re, im);
+        PointResult p80 = perturbed_point(narrow, re.hi, im.hi);
+        EXPECT_NE(p80.count, plain[k]) << is[k] << "," << js[k];
+        EXPECT_TRUE(p80.doubtful) << "the 80-bit bound lets a wrong count through at " << is[k] << "," << js[k];
+        PointResult wide = wide_point(with_start, re, im);
+        EXPECT_EQ(wide.count, plain[k]) << is[k] << "," << js[k];
+        EXPECT_FALSE(wide.doubtful) << is[k] << "," << js[k];
+    }
+}
+
+// The start takes thousands of iterations at once here and changes no count
+// or doubt: across a row of the grid, with it and without.
+TEST_F(Chaotic, TheLinearStartChangesNoCount) {
+    WideStart start;
+    build_wide_start(orbit, 0.0L, start);
+    EXPECT_GT(start.reach.size(), 1000u);
+    PointWork with_start = work(&start), without = work(nullptr);
+    long skipped = 0;
+    for (int i = 0; i < SIZE; i += 4) {
+        Wide re, im;
+        delta(i, 9, re, im);
+        skipped += wide_start_at(start, std::fabs(re.hi) + std::fabs(im.hi));
+        PointResult a = wide_point(with_start, re, im), b = wide_point(without, re, im);
+        EXPECT_EQ(a.count, b.count) << i;
+        EXPECT_EQ(a.doubtful, b.doubtful) << i;
+    }
+    EXPECT_GT(skipped, 11 * 1000);
+}
+
+}  // namespace
