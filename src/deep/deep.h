@@ -41,7 +41,7 @@ enum DeepMethod {
     DEEP_BILINEAR,      // perturbation with rebasing and bilinear approximation
 };
 
-enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_WIDE, DEEP_STAGE_REPAIR };
+enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_NARROW, DEEP_STAGE_WIDE, DEEP_STAGE_REPAIR };
 
 struct DeepOptions {
     // Threads for the engine's workers (set_worker_threads) before the work;
@@ -60,7 +60,8 @@ struct DeepOptions {
     bool repair = true;
     // Called now and then on the calling thread: reference iterations done
     // of the most there can be, then rows of points done of all rows, then
-    // the doubtful points done in wide arithmetic, then in each round of
+    // the doubtful points done in pairs of doubles, then those still in
+    // doubt done in wide arithmetic, then in each round of
     // points computed again, the tiles done of the round's.
     void (*progress)(DeepStage stage, long done, long total) = nullptr;
 };

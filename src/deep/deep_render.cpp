@@ -126,8 +126,9 @@ void render_points(Rows &rows, const DeepOptions &options) {
 }
 
 // Points whose error bound grew too large are computed again, first all of
-// them in wide arithmetic against the first reference (wide_pass), which
-// leaves a few in a hundred of them in doubt; those then in rounds:
+// them in pairs of doubles and those still in doubt in wide arithmetic,
+// against the first reference (pair_passes), which leaves a few in a
+// hundred of them in doubt; those then in rounds:
 // grouped by tiles of the grid, 32, 8, 2 and then 1 point a side, each tile
 // against the orbit of its deepest doubtful point (computed in MPFR as the
 // first reference was, as long as the tile's orbits last with room to
@@ -217,28 +218,30 @@ bool group_doubtful(Repair &r, int side) {
     return !r.tiles.empty();
 }
 
-// The wide pass: every doubtful point again against the first reference,
-// in wide arithmetic, a slice of WIDE_SLICE points a part.
-enum { WIDE_SLICE = 8 };
+// The pair passes: every doubtful point again against the first reference,
+// in pairs of doubles and then, for those still in doubt, in wide
+// arithmetic (deep/wide.h), a slice of PAIR_SLICE points a part.
+enum { PAIR_SLICE = 8 };
 
-struct WidePass {
+struct PairPass {
     Repair *repair;
-    const PointWork *work;  // the first reference's, with its low parts
+    const PointWork *work;  // the first reference's, with its low and narrow parts
+    PointResult (*point)(const PointWork &, Wide, Wide);
     Wide half;              // r.half to about 128 bits
     std::vector<size_t> points;
     size_t first;  // the point of part 0
 };
 
-long wide_part(const void *context, int part) {
-    const WidePass &pass = *static_cast<const WidePass *>(context);
+long pair_part(const void *context, int part) {
+    const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
     long iterations = 0;
-    size_t from = pass.first + static_cast<size_t>(part) * WIDE_SLICE;
-    for (size_t q = from; q < from + WIDE_SLICE && q < pass.points.size(); ++q) {
+    size_t from = pass.first + static_cast<size_t>(part) * PAIR_SLICE;
+    for (size_t q = from; q < from + PAIR_SLICE && q < pass.points.size(); ++q) {
         size_t at = pass.points[q];
         Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
         Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
-        PointResult p = wide_point(*pass.work, dc_re, dc_im);
+        PointResult p = pass.point(*pass.work, dc_re, dc_im);
         r.picture->counts[at] = p.count;
         if (r.smooth)
             r.picture->smooth[at] = p.smooth;
@@ -248,42 +251,57 @@ long wide_part(const void *context, int part) {
     return iterations;
 }
 
-void wide_pass(Repair &r, const DeepOptions &options) {
-    WidePass pass{&r, nullptr, Wide{0, 0}, {}, 0};
+std::vector<size_t> doubtful_points(const Repair &r) {
+    std::vector<size_t> points;
     for (size_t at = 0; at < r.picture->doubtful.size(); ++at)
         if (r.picture->doubtful[at])
-            pass.points.push_back(at);
-    if (pass.points.empty())
+            points.push_back(at);
+    return points;
+}
+
+void pair_pass(PairPass &pass, DeepStage stage, const DeepOptions &options) {
+    pass.points = doubtful_points(*pass.repair);
+    size_t slices = (pass.points.size() + PAIR_SLICE - 1) / PAIR_SLICE;
+    size_t run = static_cast<size_t>(parts_per_run());
+    for (size_t first = 0; first < slices; first += run) {
+        size_t parts = slices - first < run ? slices - first : run;
+        pass.first = first * PAIR_SLICE;
+        run_parts(pair_part, &pass, static_cast<int>(parts));
+        if (options.progress != nullptr)
+            options.progress(stage, static_cast<long>(std::min((first + parts) * PAIR_SLICE, pass.points.size())),
+                             static_cast<long>(pass.points.size()));
+    }
+}
+
+// Both pair passes, on the first reference computed again with its low
+// parts, and the linear start as far as the doubtful point nearest the
+// reference needs it.
+void pair_passes(Repair &r, const DeepOptions &options) {
+    std::vector<size_t> points = doubtful_points(r);
+    if (points.empty())
         return;
     ReferenceOrbit orbit{};
     compute_reference(r.n->re, r.n->im, r.depth, orbit, nullptr, true);
-    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
-                   0.0L, 0.0L, r.depth, r.smooth};
-    // The start as far as the doubtful point nearest the reference needs it.
+    narrow_orbit(orbit);
     long double dc_min = std::numeric_limits<long double>::infinity();
-    for (size_t at : pass.points) {
+    for (size_t at : points) {
         long double size = r.half_80 * static_cast<long double>(std::abs(offset_re(r, at)) + std::abs(offset_im(r, at)));
         dc_min = std::min(dc_min, size);
     }
     WideStart start;
     build_wide_start(orbit, dc_min, start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
-    pass.work = &work;
+    PairPass pass{&r, &work, narrow_point, Wide{0, 0}, {}, 0};
     mpfr_t hi64, rest;
     mpfr_init2(hi64, 64);
     mpfr_init2(rest, mpfr_get_prec(r.half));
     pass.half = wide_of_mpfr(r.half, hi64, rest);
     mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
-    size_t slices = (pass.points.size() + WIDE_SLICE - 1) / WIDE_SLICE;
-    for (size_t first = 0; first < slices; first += static_cast<size_t>(parts_per_run())) {
-        size_t parts = slices - first < static_cast<size_t>(parts_per_run()) ? slices - first
-                                                                             : static_cast<size_t>(parts_per_run());
-        pass.first = first * WIDE_SLICE;
-        run_parts(wide_part, &pass, static_cast<int>(parts));
-        if (options.progress != nullptr)
-            options.progress(DEEP_STAGE_WIDE, static_cast<long>(std::min((first + parts) * WIDE_SLICE, pass.points.size())),
-                             static_cast<long>(pass.points.size()));
-    }
+    pair_pass(pass, DEEP_STAGE_NARROW, options);
+    pass.point = wide_point;
+    pair_pass(pass, DEEP_STAGE_WIDE, options);
     r.references.fetch_add(1);  // pairs with the load in repair
 }
 
@@ -299,7 +317,7 @@ void repair(const Numbers &n, long double spacing, const DeepOptions &options, D
     r.depth = picture.depth;
     r.smooth = options.smooth;
     r.picture = &picture;
-    wide_pass(r, options);
+    pair_passes(r, options);
     for (int side : {32, 8, 2, 1}) {
         if (!group_doubtful(r, side) || (side == 1 && r.tiles.size() > LAST_ROUND_MAX))
             break;

@@ -102,68 +102,128 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
     return result;
 }
 
-// As perturbed_point, each value a pair, after the start (WideStart) when
-// there is one; the escape and rebasing tests read the high parts, so an
-// escape test on them within WIDE_TEST of 4 counts as one that could have
-// gone the other way.
-PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im) {
-    constexpr long double WIDE_TEST = 0x1p-60L;
+namespace {
+
+// Where the pairs of a type meet the orbit, and what limits them.
+template <class T>
+struct PairKind;
+
+template <>
+struct PairKind<long double> {
+    static Wide Z_re(const ReferenceOrbit &o, long m) {
+        return Wide{o.re[static_cast<size_t>(m)], o.re_lo[static_cast<size_t>(m)]};
+    }
+    static Wide Z_im(const ReferenceOrbit &o, long m) {
+        return Wide{o.im[static_cast<size_t>(m)], o.im_lo[static_cast<size_t>(m)]};
+    }
+    static Wide of(Wide a) { return a; }
+    // An escape test on the high parts within this of 4 could go either way.
+    static constexpr long double TEST = 0x1p-60L;
+    // The smallest |z_re| + |z_im| the pairs carry in full: no limit.
+    static constexpr long double SMALLEST = 0;
+    // What a step may lose to underflow.
+    static constexpr long double UNDERFLOW = 0;
+};
+
+template <>
+struct PairKind<double> {
+    static Narrow Z_re(const ReferenceOrbit &o, long m) { return o.narrow_re[static_cast<size_t>(m)]; }
+    static Narrow Z_im(const ReferenceOrbit &o, long m) { return o.narrow_im[static_cast<size_t>(m)]; }
+    static Narrow of(Wide a) { return narrow_of(a); }
+    static constexpr double TEST = 0x1p-48;
+    // Far enough above the range's end that the low parts of z and of every
+    // product that counts stay normal; a dc below the range (0 as a pair)
+    // is then far too small beside z to change it.
+    static constexpr double SMALLEST = 0x1p-800;
+    static constexpr double UNDERFLOW = 0x1p-1000;
+};
+
+// The delta at the start's end, B(m) dc.
+Wide started_delta(const WideStart &start, long m, Wide dc_re, Wide dc_im, Wide &z_im) {
+    WideFactor br = factor(start.b_re[static_cast<size_t>(m)]);
+    WideFactor bi = factor(start.b_im[static_cast<size_t>(m)]);
+    WideFactor dr = factor(dc_re), di = factor(dc_im);
+    z_im = br * di + bi * dr;
+    return br * dr - bi * di;
+}
+
+// As perturbed_point, each value a pair of T, after the start (WideStart)
+// when there is one; the escape and rebasing tests read the high parts. A
+// pair of doubles whose z grows too small for its range ends the orbit as
+// doubtful.
+template <class T>
+PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
+    using K = PairKind<T>;
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = orbit.length;
-    const long double dc_size = std::fabs(dc_re.hi) + std::fabs(dc_im.hi);
-    Wide z_re{0, 0}, z_im{0, 0}, w_re{0, 0}, w_im{0, 0};
-    long double error = 0;
+    const Pair<T> dc_re = K::of(dc_re_wide), dc_im = K::of(dc_im_wide);
+    const T dc_size = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
+    Pair<T> z_re{0, 0}, z_im{0, 0}, w_re{0, 0}, w_im{0, 0};
+    T error = 0;
     bool unsure = false;
     long m = 0;
-    int32_t n = 0;
     if (work.start != nullptr) {
-        m = wide_start_at(*work.start, dc_size);
+        m = wide_start_at(*work.start, std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
         if (m > 0) {
-            WideFactor br = factor(work.start->b_re[static_cast<size_t>(m)]);
-            WideFactor bi = factor(work.start->b_im[static_cast<size_t>(m)]);
-            WideFactor dr = factor(dc_re), di = factor(dc_im);
-            z_re = br * dr - bi * di;
-            z_im = br * di + bi * dr;
-            error = static_cast<long double>(m) * (WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING) *
-                    (std::fabs(z_re.hi) + std::fabs(z_im.hi));
+            Wide im{0, 0}, re = started_delta(*work.start, m, dc_re_wide, dc_im_wide, im);
+            z_re = K::of(re);
+            z_im = K::of(im);
+            T relative = static_cast<T>(m) * static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING);
+            error = (relative + pair_rounding<T>) * (std::fabs(z_re.hi) + std::fabs(z_im.hi));
         }
-        n = static_cast<int32_t>(m);
     }
+    int32_t n = static_cast<int32_t>(m);
+    bool in_range = true;
     while (n <= work.depth) {
-        Wide Z_re{orbit.re[static_cast<size_t>(m)], orbit.re_lo[static_cast<size_t>(m)]};
-        Wide Z_im{orbit.im[static_cast<size_t>(m)], orbit.im_lo[static_cast<size_t>(m)]};
+        Pair<T> Z_re = K::Z_re(orbit, m), Z_im = K::Z_im(orbit, m);
         w_re = Z_re + z_re;
         w_im = Z_im + z_im;
-        long double w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
-        if (w2 >= 4.0L)
+        T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
+        if (w2 >= 4)
             break;
-        if (w2 >= (2 - error - WIDE_TEST) * (2 - error - WIDE_TEST))
+        if (w2 >= (2 - error - K::TEST) * (2 - error - K::TEST))
             unsure = true;
-        long double z2 = z_re.hi * z_re.hi + z_im.hi * z_im.hi;
+        T z2 = z_re.hi * z_re.hi + z_im.hi * z_im.hi;
         if (m == length || w2 < z2) {
             z_re = w_re;
             z_im = w_im;
             m = 0;
-            error += WIDE_ROUNDING * 2;
-            Z_re = Wide{0, 0};
-            Z_im = Wide{0, 0};
+            error += pair_rounding<T> * 2;
+            Z_re = Pair<T>{0, 0};
+            Z_im = Pair<T>{0, 0};
         }
-        long double z_size = std::fabs(z_re.hi) + std::fabs(z_im.hi);
-        long double Z_size = std::fabs(Z_re.hi) + std::fabs(Z_im.hi);
-        error = 2 * std::sqrt(w2) * error + WIDE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        T z_size = std::fabs(z_re.hi) + std::fabs(z_im.hi);
+        T Z_size = std::fabs(Z_re.hi) + std::fabs(Z_im.hi);
+        if (z_size < K::SMALLEST) {
+            in_range = false;
+            break;
+        }
+        error = 2 * std::sqrt(w2) * error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
+                K::UNDERFLOW;
         // 2 Z z + z^2 in four products, with W = Z + z:
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
-        WideFactor zr = factor(z_re), zi = factor(z_im);
-        Wide t = zr * factor(Z_re + w_re) - zi * factor(Z_im + w_im) + dc_re;
+        Factor<T> zr = factor(z_re), zi = factor(z_im);
+        Pair<T> t = zr * factor(Z_re + w_re) - zi * factor(Z_im + w_im) + dc_re;
         z_im = scaled(zi * factor(w_re) + zr * factor(Z_im), 2) + dc_im;
         z_re = t;
         ++m;
         ++n;
     }
-    PointResult result{n, point_value(work, n, w_re.hi, w_im.hi, dc_re.hi, dc_im.hi), false};
+    PointResult result{n, point_value(work, n, w_re.hi, w_im.hi, dc_re_wide.hi, dc_im_wide.hi), false};
     bool escaped = n <= work.depth;
-    long double w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
-    long double margin = error + WIDE_TEST;
-    result.doubtful = unsure || !(error <= DOUBT) || (escaped && w2 < (2 + margin) * (2 + margin));
+    T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
+    T margin = error + K::TEST;
+    result.doubtful = !in_range || unsure || !(error <= static_cast<T>(DOUBT)) ||
+                      (escaped && w2 < (2 + margin) * (2 + margin));
     return result;
+}
+
+}  // namespace
+
+PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im) {
+    return pair_point<long double>(work, dc_re, dc_im);
+}
+
+PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im) {
+    return pair_point<double>(work, dc_re, dc_im);
 }

@@ -41,3 +41,7 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
 // points whose 80-bit error bound grew too large. Its own bound is that of
 // the wide roundings, and doubtful says when even that grew too large.
 PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im);
+// The same in pairs of doubles (about 106 bits, several times faster),
+// against an orbit with its narrow parts (narrow_orbit); also doubtful when
+// z grows too small for the range of double.
+PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im);

@@ -87,3 +87,12 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
     orbit.length = n;
     work_clear(w);
 }
+
+void narrow_orbit(ReferenceOrbit &orbit) {
+    orbit.narrow_re.resize(orbit.re.size());
+    orbit.narrow_im.resize(orbit.im.size());
+    for (size_t k = 0; k < orbit.re.size(); ++k) {
+        orbit.narrow_re[k] = narrow_of(Wide{orbit.re[k], orbit.re_lo[k]});
+        orbit.narrow_im[k] = narrow_of(Wide{orbit.im[k], orbit.im_lo[k]});
+    }
+}

@@ -20,8 +20,13 @@ struct ReferenceOrbit {
     // Z - (re + im i) to 80 bits, when asked for: re + re_lo is Z to about
     // 128 bits. Empty otherwise.
     std::vector<long double> re_lo, im_lo;
+    // The same as pairs of doubles, when asked for (narrow_orbit).
+    std::vector<Narrow> narrow_re, narrow_im;
     long length;
 };
+
+// Fills narrow_re and narrow_im of an orbit with its low parts.
+void narrow_orbit(ReferenceOrbit &orbit);
 
 // x as a pair: its 80-bit value and what that leaves out, in 80-bit. hi64
 // (64 bits) and rest (x's precision) are the caller's scratch numbers.

@@ -1,88 +1,137 @@
-// Numbers of about 128 bits as the unevaluated sum of two 80-bit long
-// doubles, hi + lo with |lo| <= half an ulp of hi: twice the precision of
-// long double with its whole exponent range (down to 1e-4900), which is
-// what a delta of a deep picture needs where 64 bits are too few. No
-// library offers that pairing (the double-word libraries pair 53-bit
-// doubles, whose range ends at 1e-308), so the few error-free operations
-// it takes are here: Knuth's two-sum, Dekker's split and two-product (x87
-// has no fused multiply-add), and the sum and product of two pairs built on
-// them. Each result is within a few units of 2^-126 of the size of its
-// operands; the callers' error bounds count on that (WIDE_ROUNDING).
+// Numbers as the unevaluated sum of two floating-point numbers, hi + lo
+// with |lo| <= half an ulp of hi, for the deltas of a deep picture where 64
+// bits are too few:
+// - Wide, two 80-bit long doubles: about 128 bits with the whole exponent
+//   range of long double (down to 1e-4900);
+// - Narrow, two doubles: about 106 bits, several times faster (the SSE
+//   registers hold them where the x87 stack spills), within the range of
+//   double only, so its users check the sizes they meet.
+// No library offers the long double pairing (the double-word libraries
+// pair doubles only), and one template serves both, so the few error-free
+// operations it takes are here: Knuth's two-sum, Dekker's split and
+// two-product (no fused multiply-add: x87 has none, and the split is as
+// fast as a library call to one), and the sum and product of two pairs
+// built on them. Each result is within a few units of 2^-2p of the size of
+// its operands (p the bits of one half); the callers' error bounds count on
+// that (pair_rounding).
 //
-// They rely on every long double operation being rounded to nearest at 64
-// bits, as x87 arithmetic is under the precision control Linux sets; no
-// build flag that lets the compiler reassociate may touch this code.
+// They rely on every operation being rounded to nearest at the type's
+// precision, as x87 arithmetic is under the precision control Linux sets
+// and SSE arithmetic always is; no build flag that lets the compiler
+// reassociate or contract may touch this code.
 #pragma once
 
-struct Wide {
-    long double hi, lo;
+#include <type_traits>
+
+template <class T>
+struct Pair {
+    T hi, lo;
 };
 
-// A bound of the relative error of one sum or product of pairs, with room.
-inline constexpr long double WIDE_ROUNDING = 0x1p-124L;
+using Wide = Pair<long double>;
+using Narrow = Pair<double>;
 
-namespace wide_detail {
+// A bound of the relative error of one sum or product of pairs, with room.
+template <class T>
+inline constexpr T pair_rounding = 0;
+template <>
+inline constexpr long double pair_rounding<long double> = 0x1p-124L;
+template <>
+inline constexpr double pair_rounding<double> = 0x1p-100;
+inline constexpr long double WIDE_ROUNDING = pair_rounding<long double>;
+
+namespace pair_detail {
+
+// 2^ceil(p / 2) + 1: splits a p-bit significand into halves whose products
+// are exact.
+template <class T>
+inline constexpr T splitter = 0;
+template <>
+inline constexpr long double splitter<long double> = 4294967297.0L;  // 2^32 + 1
+template <>
+inline constexpr double splitter<double> = 134217729.0;  // 2^27 + 1
 
 // s + e = a + b exactly.
-inline Wide two_sum(long double a, long double b) {
-    long double s = a + b;
-    long double bb = s - a;
-    return Wide{s, (a - (s - bb)) + (b - bb)};
+template <class T>
+inline Pair<T> two_sum(T a, T b) {
+    T s = a + b;
+    T bb = s - a;
+    return Pair<T>{s, (a - (s - bb)) + (b - bb)};
 }
 
 // The same, for |a| >= |b|.
-inline Wide quick_two_sum(long double a, long double b) {
-    long double s = a + b;
-    return Wide{s, b - (s - a)};
+template <class T>
+inline Pair<T> quick_two_sum(T a, T b) {
+    T s = a + b;
+    return Pair<T>{s, b - (s - a)};
 }
 
-// hi + lo = a with both halves of at most 32 significant bits.
-inline Wide split(long double a) {
-    constexpr long double SPLITTER = 4294967297.0L;  // 2^32 + 1
-    long double t = SPLITTER * a;
-    long double hi = t - (t - a);
-    return Wide{hi, a - hi};
+// hi + lo = a with both halves of at most half the significant bits.
+template <class T>
+inline Pair<T> split(T a) {
+    T t = splitter<T> * a;
+    T hi = t - (t - a);
+    return Pair<T>{hi, a - hi};
 }
 
-// p + e = a b exactly (barring underflow of e).
-inline Wide two_product(long double a, long double b) {
-    long double p = a * b;
-    Wide x = split(a), y = split(b);
-    return Wide{p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
-}
-
-}  // namespace wide_detail
+}  // namespace pair_detail
 
 inline Wide wide_of(long double a) { return Wide{a, 0.0L}; }
 
+// A long double pair rounded to a double pair; 0 where it is below the
+// range of double.
+inline Narrow narrow_of(Wide a) {
+    double hi = static_cast<double>(a.hi);
+    return Narrow{hi, static_cast<double>((a.hi - static_cast<long double>(hi)) + a.lo)};
+}
+
 // A pair with its high part split, for a value that enters several
 // products.
-struct WideFactor {
-    Wide value;
-    Wide halves;  // of value.hi
+template <class T>
+struct Factor {
+    Pair<T> value;
+    Pair<T> halves;  // of value.hi
 };
 
-inline WideFactor factor(Wide a) { return WideFactor{a, wide_detail::split(a.hi)}; }
+using WideFactor = Factor<long double>;
 
-inline Wide operator*(const WideFactor &a, const WideFactor &b) {
-    long double p = a.value.hi * b.value.hi;
-    long double e = ((a.halves.hi * b.halves.hi - p) + a.halves.hi * b.halves.lo + a.halves.lo * b.halves.hi) +
-                    a.halves.lo * b.halves.lo;
-    return wide_detail::quick_two_sum(p, e + (a.value.hi * b.value.lo + a.value.lo * b.value.hi));
+template <class T>
+inline Factor<T> factor(Pair<T> a) {
+    return Factor<T>{a, pair_detail::split(a.hi)};
 }
 
-inline Wide operator+(Wide a, Wide b) {
-    Wide s = wide_detail::two_sum(a.hi, b.hi);
-    return wide_detail::quick_two_sum(s.hi, s.lo + a.lo + b.lo);
+template <class T>
+inline Pair<T> operator+(Pair<T> a, Pair<T> b) {
+    Pair<T> s = pair_detail::two_sum(a.hi, b.hi);
+    return pair_detail::quick_two_sum(s.hi, s.lo + a.lo + b.lo);
 }
 
-inline Wide operator-(Wide a) { return Wide{-a.hi, -a.lo}; }
-inline Wide operator-(Wide a, Wide b) { return a + -b; }
+template <class T>
+inline Pair<T> operator-(Pair<T> a) {
+    return Pair<T>{-a.hi, -a.lo};
+}
 
-inline Wide operator*(Wide a, Wide b) {
-    Wide p = wide_detail::two_product(a.hi, b.hi);
-    return wide_detail::quick_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+template <class T>
+inline Pair<T> operator-(Pair<T> a, Pair<T> b) {
+    return a + -b;
+}
+
+// Two-product of the high parts from their halves, plus the cross terms.
+template <class T>
+inline Pair<T> operator*(const Factor<T> &a, const Factor<T> &b) {
+    T p = a.value.hi * b.value.hi;
+    T e = ((a.halves.hi * b.halves.hi - p) + a.halves.hi * b.halves.lo + a.halves.lo * b.halves.hi) +
+          a.halves.lo * b.halves.lo;
+    return pair_detail::quick_two_sum(p, e + (a.value.hi * b.value.lo + a.value.lo * b.value.hi));
+}
+
+template <class T>
+inline Pair<T> operator*(Pair<T> a, Pair<T> b) {
+    return factor(a) * factor(b);
 }
 
 // Times a power of two (exact).
-inline Wide scaled(Wide a, long double power_of_two) { return Wide{a.hi * power_of_two, a.lo * power_of_two}; }
+template <class T>
+inline Pair<T> scaled(Pair<T> a, std::type_identity_t<T> power_of_two) {
+    return Pair<T>{a.hi * power_of_two, a.lo * power_of_two};
+}

@@ -1,9 +1,10 @@
 // Wide arithmetic (pairs of 80-bit numbers) and what it is for: its sums
 // and products are within WIDE_ROUNDING of the exact ones, across the
 // exponent range deep deltas live in; the linear start it begins an orbit
-// with changes no count; and points whose 80-bit perturbation gives the
-// wrong count (a chaotic place in the seahorse valley at 1e-50) get the
-// plain MPFR count from it, no longer in doubt.
+// with changes no count; points whose 80-bit perturbation gives the wrong
+// count (a chaotic place in the seahorse valley at 1e-50) get the plain
+// MPFR count from it, no longer in doubt, and from pairs of doubles the
+// plain count or a doubt; and pairs of doubles give up below their range.
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
@@ -97,6 +98,7 @@ struct Chaotic : testing::Test {
         ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
         mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
         compute_reference(re, im, square.depth, orbit, nullptr, true);
+        narrow_orbit(orbit);
         mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
     }
     void TearDown() override { mpfr_clear(half); }
@@ -126,16 +128,50 @@ TEST_F(Chaotic, WideArithmeticGivesThePlainCountWhere80BitsFail) {
     std::vector<int32_t> plain = plain_counts(square, SIZE, is, js, 0, 4);
     WideStart start;
     build_wide_start(orbit, 0.0L, start);
-    PointWork with_start = work(&start), narrow = work(nullptr);
+    PointWork with_start = work(&start), eighty = work(nullptr);
+    int confirmed = 0;
     for (size_t k = 0; k < is.size(); ++k) {
         Wide re, im;
         delta(is[k], js[k], re, im);
-        PointResult p80 = perturbed_point(narrow, re.hi, im.hi);
+        PointResult p80 = perturbed_point(eighty, re.hi, im.hi);
         EXPECT_NE(p80.count, plain[k]) << is[k] << "," << js[k];
         EXPECT_TRUE(p80.doubtful) << "the 80-bit bound lets a wrong count through at " << is[k] << "," << js[k];
         PointResult wide = wide_point(with_start, re, im);
         EXPECT_EQ(wide.count, plain[k]) << is[k] << "," << js[k];
         EXPECT_FALSE(wide.doubtful) << is[k] << "," << js[k];
+        // Pairs of doubles, 22 bits fewer: the plain count, or in doubt.
+        PointResult narrow = narrow_point(with_start, re, im);
+        if (!narrow.doubtful) {
+            EXPECT_EQ(narrow.count, plain[k]) << is[k] << "," << js[k];
+        }
+        confirmed += !narrow.doubtful;
+    }
+    EXPECT_GT(confirmed, 0);
+}
+
+// A delta below the range pairs of doubles carry in full is not iterated in
+// them: 1e-300 without the start that lifts it, and 1e-4000 with it.
+TEST(Narrow, GivesUpBelowTheRangeOfDouble) {
+    for (const char *span : {"1e-300", "1e-4000"}) {
+        DeepSquare square{"-0.75", "0.1", span, 2000, 0};
+        long bits = deep_precision(square, 3);
+        mpfr_t re, im;
+        mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
+        decimal_to_mpfr(square.re.c_str(), re);
+        decimal_to_mpfr(square.im.c_str(), im);
+        ReferenceOrbit orbit{};
+        compute_reference(re, im, square.depth, orbit, nullptr, true);
+        narrow_orbit(orbit);
+        mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+        WideStart start;
+        build_wide_start(orbit, 0.0L, start);
+        PointWork work{&orbit, nullptr, -0.75L, 0.1L, 0.0L, 0.0L, square.depth, false};
+        work.start = span[3] == '3' ? nullptr : &start;
+        Wide dc = wide_of(std::stold(span) / 2);
+        PointResult narrow = narrow_point(work, dc, dc), wide = wide_point(work, dc, dc);
+        EXPECT_TRUE(narrow.doubtful) << span;
+        EXPECT_FALSE(wide.doubtful) << span;
+        EXPECT_LE(narrow.count, wide.count) << span;
     }
 }
 

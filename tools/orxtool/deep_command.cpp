@@ -252,7 +252,8 @@ void show_progress(DeepStage stage, long done, long total) {
         progress_end();
         progress_begin(progress_name, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
                                       : stage == DEEP_STAGE_POINTS  ? "rows"
-                                      : stage == DEEP_STAGE_WIDE    ? "points again in wide arithmetic"
+                                      : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
+                                      : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
                                                                     : "tiles computed again");
         shown_stage = stage;
     }
