@@ -14,6 +14,9 @@ namespace {
 
 // An upper bound of one rounding, relative.
 constexpr long double ROUNDING = 0x1p-63L;
+// The same for the bound of an 80-bit orbit, which is kept in double: with
+// room for the bound's own roundings.
+constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 // The error bound holds while the error is this small (its square is left
 // out); an orbit whose bound grows past it is not to be trusted.
 constexpr long double DOUBT = 0x1p-10L;
@@ -49,8 +52,9 @@ PointResult direct_point(const PointWork &work, long double dc_re, long double d
 PointResult perturbed_point(const PointWork &work, long double dc_re, long double dc_im) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
-    const long double dc_size = std::fabs(dc_re) + std::fabs(dc_im);
-    long double z_re = 0, z_im = 0, w_re = 0, w_im = 0, error = 0;
+    const double dc_size = static_cast<double>(std::fabs(dc_re) + std::fabs(dc_im));
+    long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
+    double error = 0;
     bool unsure = false;
     long m = 0;
     int32_t n = 0;
@@ -60,7 +64,8 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
-        if (w2 >= (2 - error) * (2 - error))
+        double w2_bound = static_cast<double>(w2);
+        if (w2_bound >= (2 - error) * (2 - error))
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
@@ -68,7 +73,7 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
             z_im = w_im;
             z2 = w2;
             m = 0;
-            error += ROUNDING * 2;
+            error += ROUNDING_BOUND * 2;
         }
         long skip = 0;
         const BilinearStep *s = nullptr;
@@ -77,18 +82,19 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
             long room = work.depth + 1L - n, ahead = length - m;
             s = bilinear_lookup(*work.bilinear, m, z_size, room < ahead ? room : ahead, skip);
         }
+        double z_bound = static_cast<double>(z_size);
         if (s != nullptr) {
             long double t = s->a_re * z_re - s->a_im * z_im + s->b_re * dc_re - s->b_im * dc_im;
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
-            error = s->a_size * error +
-                    ROUNDING * static_cast<long double>(skip + 4) * (s->a_size * z_size + s->b_size * dc_size);
+            double a_size = static_cast<double>(s->a_size), b_size = static_cast<double>(s->b_size);
+            error = a_size * error + ROUNDING_BOUND * static_cast<double>(skip + 4) * (a_size * z_bound + b_size * dc_size);
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
         }
-        long double Z_size = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
-        error = 2 * std::sqrt(w2) * error + ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        double Z_bound = work.orbit->size[static_cast<size_t>(m)];
+        error = 2 * std::sqrt(w2_bound) * error + ROUNDING_BOUND * (4 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -97,8 +103,8 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
     }
     PointResult result{n, point_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
-    long double w2 = w_re * w_re + w_im * w_im;
-    result.doubtful = unsure || !(error <= DOUBT) || (escaped && w2 < (2 + error) * (2 + error));
+    double w2 = static_cast<double>(w_re * w_re + w_im * w_im);
+    result.doubtful = unsure || !(error <= static_cast<double>(DOUBT)) || (escaped && w2 < (2 + error) * (2 + error));
     return result;
 }
 

@@ -3,6 +3,8 @@
 // every point is tested against.
 #include "deep/reference.h"
 
+#include <cmath>
+
 namespace {
 
 enum { PROGRESS_EVERY = 4096 };
@@ -35,6 +37,12 @@ Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest) {
 
 namespace {
 
+// x as a double no smaller than it.
+double bound_of(long double x) {
+    double d = static_cast<double>(x);
+    return static_cast<long double>(d) < x ? std::nextafter(d, HUGE_VAL) : d;
+}
+
 // Z := Z^2 + C.
 void step(Work &w, mpfr_srcptr c_re, mpfr_srcptr c_im) {
     mpfr_sqr(w.re2, w.re, MPFR_RNDN);
@@ -58,6 +66,7 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
     work_init(w, precision);
     orbit.re.assign(1, 0.0L);
     orbit.im.assign(1, 0.0L);
+    orbit.size.assign(1, 0.0);
     orbit.re.reserve(static_cast<size_t>(limit) + 1);
     orbit.im.reserve(static_cast<size_t>(limit) + 1);
     orbit.re_lo.assign(wide ? 1 : 0, 0.0L);
@@ -79,6 +88,7 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
         }
         orbit.re.push_back(re.hi);
         orbit.im.push_back(im.hi);
+        orbit.size.push_back(bound_of(std::fabs(re.hi) + std::fabs(im.hi)));
         if (re.hi * re.hi + im.hi * im.hi >= 4.0L)
             break;
         if (progress != nullptr && n % PROGRESS_EVERY == 0)

@@ -17,6 +17,8 @@ struct ReferenceOrbit {
     // Z(0) ... Z(length): the orbit up to the limit, or up to and including
     // the first Z with |Z|^2 >= 4.
     std::vector<long double> re, im;
+    // |re| + |im| rounded up to a double, for error bounds.
+    std::vector<double> size;
     // Z - (re + im i) to 80 bits, when asked for: re + re_lo is Z to about
     // 128 bits. Empty otherwise.
     std::vector<long double> re_lo, im_lo;
