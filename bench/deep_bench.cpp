@@ -8,6 +8,9 @@
 //   orx_deep_bench RE IM SPAN DEPTH [SIZE [THREADS [PLAIN_POINTS]]]
 //
 // Run it pinned (taskset) and alternate the runs being compared.
+// ORX_BENCH_BILINEAR_ONLY=1 runs perturbation with bilinear approximation
+// alone (the default method), ORX_BENCH_NO_REPAIR=1 leaves the doubtful
+// points as they are.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +36,13 @@ void run(const DeepSquare &square, int size, int threads, DeepMethod method, boo
     long long steps = 0;
     for (int32_t c : picture.counts)
         steps += c;
-    std::printf("%-34s %8.3f s  (reference %.3f s, first pass %.3f s, %d references, %ld doubtful "
-                "left, %.1f ns per iteration and thread)\n",
+    std::printf("%-34s %8.3f s  (reference %.3f s, first pass to %.3f s, pairs to %.3f s for %ld points, "
+                "fine to %.3f s for %ld points, rounds for %ld points; %d references, %ld doubtful left, "
+                "%.1f ns per iteration and thread)\n",
                 name, picture.total_seconds, picture.reference_seconds, picture.first_pass_seconds,
-                picture.references, picture.doubtful_points,
-                1e9 * picture.total_seconds * threads / static_cast<double>(steps));
+                picture.pair_seconds, picture.pair_points, picture.fine_seconds, picture.fine_points,
+                picture.round_points, picture.references,
+                picture.doubtful_points, 1e9 * picture.total_seconds * threads / static_cast<double>(steps));
 }
 
 }  // namespace
@@ -55,6 +60,10 @@ int main(int argc, char **argv) {
                 square.depth, square.span.c_str(), threads, deep_precision(square, size));
     DeepPicture perturbed, bilinear, unrepaired;
     bool with_repair = std::getenv("ORX_BENCH_NO_REPAIR") == nullptr;
+    if (std::getenv("ORX_BENCH_BILINEAR_ONLY") != nullptr) {
+        run(square, size, threads, DEEP_BILINEAR, with_repair, "perturbation + bilinear", bilinear);
+        return 0;
+    }
     run(square, size, threads, DEEP_PERTURBATION, with_repair, "perturbation", perturbed);
     run(square, size, threads, DEEP_BILINEAR, with_repair, "perturbation + bilinear", bilinear);
     run(square, size, threads, DEEP_BILINEAR, false, "perturbation + bilinear, no repair", unrepaired);

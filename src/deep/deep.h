@@ -41,7 +41,7 @@ enum DeepMethod {
     DEEP_BILINEAR,      // perturbation with rebasing and bilinear approximation
 };
 
-enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_NARROW, DEEP_STAGE_WIDE, DEEP_STAGE_REPAIR };
+enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_NARROW, DEEP_STAGE_WIDE, DEEP_STAGE_FINE, DEEP_STAGE_REPAIR };
 
 struct DeepOptions {
     // Threads for the engine's workers (set_worker_threads) before the work;
@@ -61,7 +61,8 @@ struct DeepOptions {
     // Called now and then on the calling thread: reference iterations done
     // of the most there can be, then rows of points done of all rows, then
     // the doubtful points done in pairs of doubles, then those still in
-    // doubt done in wide arithmetic, then in each round of
+    // doubt done in wide arithmetic, then those still in doubt done at
+    // FINE_BITS in MPFR, then in each round of
     // points computed again, the tiles done of the round's.
     void (*progress)(DeepStage stage, long done, long total) = nullptr;
 };
@@ -91,7 +92,11 @@ struct DeepPicture {
     long doubtful_points = 0;       // how many are left so
     long reference_length = 0;  // iterations of the reference orbit
     DeepMethod method = DEEP_AUTO;  // the method used
-    double reference_seconds = 0, first_pass_seconds = 0, total_seconds = 0;
+    // Each from the start: to the reference's end, the first pass's, the
+    // pair passes', the fine pass's and the whole render's.
+    double reference_seconds = 0, first_pass_seconds = 0, pair_seconds = 0, fine_seconds = 0, total_seconds = 0;
+    // Points the pair passes took, the fine pass and the rounds after it.
+    long pair_points = 0, fine_points = 0, round_points = 0;
 };
 
 // Spacings at and above this are iterated directly by DEEP_AUTO: 80-bit

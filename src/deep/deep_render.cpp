@@ -20,6 +20,7 @@
 
 #include "deep/bilinear.h"
 #include "deep/decimal.h"
+#include "deep/fine.h"
 #include "deep/point.h"
 #include "deep/reference.h"
 #include "engine/workers.h"
@@ -123,6 +124,10 @@ void render_points(Rows &rows, const DeepOptions &options) {
         if (options.progress != nullptr)
             options.progress(DEEP_STAGE_POINTS, first + parts, rows.size);
     }
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Points whose error bound grew too large are computed again, first all of
@@ -230,14 +235,15 @@ struct PairPass {
     Wide half;              // r.half to about 128 bits
     std::vector<size_t> points;
     size_t first;  // the point of part 0
+    size_t slice;  // points a part
 };
 
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
     long iterations = 0;
-    size_t from = pass.first + static_cast<size_t>(part) * PAIR_SLICE;
-    for (size_t q = from; q < from + PAIR_SLICE && q < pass.points.size(); ++q) {
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
         size_t at = pass.points[q];
         Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
         Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
@@ -259,18 +265,52 @@ std::vector<size_t> doubtful_points(const Repair &r) {
     return points;
 }
 
-void pair_pass(PairPass &pass, DeepStage stage, const DeepOptions &options) {
-    pass.points = doubtful_points(*pass.repair);
-    size_t slices = (pass.points.size() + PAIR_SLICE - 1) / PAIR_SLICE;
-    size_t run = static_cast<size_t>(parts_per_run());
+// The points of a pass (pass.points) in slices of pass.slice a part, the
+// parts in about ten runs with the progress reported between them (a run
+// waits for its slowest part, so runs of few parts would wait often);
+// pass.first is the point of the run's part 0.
+template <class Pass>
+void run_slices(Pass &pass, long (*part)(const void *, int), DeepStage stage, const DeepOptions &options) {
+    size_t slices = (pass.points.size() + pass.slice - 1) / pass.slice;
+    size_t run = std::clamp((slices + 9) / 10, static_cast<size_t>(parts_per_run()), size_t{PARTS_MAX});
     for (size_t first = 0; first < slices; first += run) {
         size_t parts = slices - first < run ? slices - first : run;
-        pass.first = first * PAIR_SLICE;
-        run_parts(pair_part, &pass, static_cast<int>(parts));
+        pass.first = first * pass.slice;
+        run_parts(part, &pass, static_cast<int>(parts));
         if (options.progress != nullptr)
-            options.progress(stage, static_cast<long>(std::min((first + parts) * PAIR_SLICE, pass.points.size())),
+            options.progress(stage, static_cast<long>(std::min((first + parts) * pass.slice, pass.points.size())),
                              static_cast<long>(pass.points.size()));
     }
+}
+
+void pair_pass(PairPass &pass, DeepStage stage, const DeepOptions &options) {
+    pass.points = doubtful_points(*pass.repair);
+    run_slices(pass, pair_part, stage, options);
+}
+
+// The first reference once more, for the passes after the first: iterated
+// at REFERENCE_MORE bits above the numbers' own (c is the same value), so
+// that its own roundings, which its chaotic stretches amplify as they do a
+// point's, stay below what the pairs and the fine pass carry.
+enum { REFERENCE_MORE = 64 };
+
+void compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits) {
+    mpfr_t re, im;
+    mpfr_inits2(mpfr_get_prec(r.n->re) + REFERENCE_MORE, re, im, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set(re, r.n->re, MPFR_RNDN);
+    mpfr_set(im, r.n->im, MPFR_RNDN);
+    compute_reference(re, im, limit, orbit, nullptr, true, fine_bits);
+    mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The smallest |dc_re| + |dc_im| of the points, for the linear start.
+long double nearest_offset(const Repair &r, const std::vector<size_t> &points) {
+    long double dc_min = std::numeric_limits<long double>::infinity();
+    for (size_t at : points) {
+        long double size = r.half_80 * static_cast<long double>(std::abs(offset_re(r, at)) + std::abs(offset_im(r, at)));
+        dc_min = std::min(dc_min, size);
+    }
+    return dc_min;
 }
 
 // Both pair passes, on the first reference computed again with its low
@@ -278,22 +318,18 @@ void pair_pass(PairPass &pass, DeepStage stage, const DeepOptions &options) {
 // reference needs it.
 void pair_passes(Repair &r, const DeepOptions &options) {
     std::vector<size_t> points = doubtful_points(r);
+    r.picture->pair_points = static_cast<long>(points.size());
     if (points.empty())
         return;
     ReferenceOrbit orbit{};
-    compute_reference(r.n->re, r.n->im, r.depth, orbit, nullptr, true);
+    compute_reference_again(r, r.depth, orbit, 0);
     narrow_orbit(orbit);
-    long double dc_min = std::numeric_limits<long double>::infinity();
-    for (size_t at : points) {
-        long double size = r.half_80 * static_cast<long double>(std::abs(offset_re(r, at)) + std::abs(offset_im(r, at)));
-        dc_min = std::min(dc_min, size);
-    }
     WideStart start;
-    build_wide_start(orbit, dc_min, start);
+    build_wide_start(orbit, nearest_offset(r, points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
-    PairPass pass{&r, &work, narrow_point, Wide{0, 0}, {}, 0};
+    PairPass pass{&r, &work, narrow_point, Wide{0, 0}, {}, 0, PAIR_SLICE};
     mpfr_t hi64, rest;
     mpfr_init2(hi64, 64);
     mpfr_init2(rest, mpfr_get_prec(r.half));
@@ -305,7 +341,59 @@ void pair_passes(Repair &r, const DeepOptions &options) {
     r.references.fetch_add(1);  // pairs with the load in repair
 }
 
-void repair(const Numbers &n, long double spacing, const DeepOptions &options, DeepPicture &picture) {
+// The fine pass: what the pairs left in doubt (deep/fine.h), against the
+// first reference computed again with its fine parts as far as those
+// points' orbits have gone (a shorter orbit only rebases them sooner).
+struct FinePass {
+    Repair *repair;
+    const PointWork *work;
+    const FineStart *start;
+    std::vector<size_t> points;
+    size_t first;  // the point of part 0
+    size_t slice;  // points a part: 1, each costs much
+};
+
+long fine_part(const void *context, int part) {
+    const FinePass &pass = *static_cast<const FinePass *>(context);
+    Repair &r = *pass.repair;
+    FineScratch scratch;
+    long iterations = 0;
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
+        size_t at = pass.points[q];
+        PointResult p = fine_point(*pass.work, *pass.start, offset_re(r, at), offset_im(r, at), r.half, scratch);
+        r.picture->counts[at] = p.count;
+        if (r.smooth)
+            r.picture->smooth[at] = p.smooth;
+        r.picture->doubtful[at] = p.doubtful;
+        iterations += p.count;
+    }
+    return iterations;
+}
+
+void fine_pass(Repair &r, const DeepOptions &options) {
+    FinePass pass{&r, nullptr, nullptr, doubtful_points(r), 0, 1};
+    // Where the numbers have no more bits than the fine ones, a point's own
+    // orbit (the rounds) costs no more.
+    if (pass.points.empty() || mpfr_get_prec(r.n->re) <= FINE_BITS)
+        return;
+    int32_t longest = 0;
+    for (size_t at : pass.points)
+        longest = std::max(longest, r.picture->counts[at]);
+    ReferenceOrbit orbit{};
+    compute_reference_again(r, std::min(r.depth, longest + 1), orbit, FINE_BITS);
+    FineStart start;
+    build_fine_start(orbit, nearest_offset(r, pass.points), start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
+    pass.work = &work;
+    pass.start = &start;
+    run_slices(pass, fine_part, DEEP_STAGE_FINE, options);
+    r.references.fetch_add(1);  // pairs with the load in repair
+}
+
+void repair(const Numbers &n, long double spacing, const DeepOptions &options, DeepPicture &picture,
+            std::chrono::steady_clock::time_point start) {
     Repair r;
     r.n = &n;
     mpfr_init2(r.half, mpfr_get_prec(n.re));
@@ -318,6 +406,11 @@ void repair(const Numbers &n, long double spacing, const DeepOptions &options, D
     r.smooth = options.smooth;
     r.picture = &picture;
     pair_passes(r, options);
+    picture.pair_seconds = seconds_since(start);
+    picture.fine_points = static_cast<long>(doubtful_points(r).size());
+    fine_pass(r, options);
+    picture.fine_seconds = seconds_since(start);
+    picture.round_points = static_cast<long>(doubtful_points(r).size());
     for (int side : {32, 8, 2, 1}) {
         if (!group_doubtful(r, side) || (side == 1 && r.tiles.size() > LAST_ROUND_MAX))
             break;
@@ -334,9 +427,6 @@ void repair(const Numbers &n, long double spacing, const DeepOptions &options, D
     mpfr_clear(r.half);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -438,7 +528,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     render_points(rows, options);
     picture.first_pass_seconds = seconds_since(start);
     if (method != DEEP_DIRECT && options.repair)
-        repair(n, spacing, options, picture);
+        repair(n, spacing, options, picture, start);
     for (uint8_t d : picture.doubtful)
         picture.doubtful_points += d;
     numbers_clear(n);

@@ -21,14 +21,14 @@ constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 // out); an orbit whose bound grows past it is not to be trusted.
 constexpr long double DOUBT = 0x1p-10L;
 
-double point_value(const PointWork &work, int32_t count, long double z_re, long double z_im,
-                   long double dc_re, long double dc_im) {
+}  // namespace
+
+double point_escape_value(const PointWork &work, int32_t count, long double z_re, long double z_im,
+                          long double dc_re, long double dc_im) {
     if (!work.smooth || count > work.depth)
         return 0.0;
     return escape_value(count, z_re, z_im, work.centre_re + dc_re, work.centre_im + dc_im);
 }
-
-}  // namespace
 
 PointResult direct_point(const PointWork &work, long double dc_re, long double dc_im) {
     long double c_re = work.centre_re + dc_re, c_im = work.centre_im + dc_im;
@@ -41,7 +41,7 @@ PointResult direct_point(const PointWork &work, long double dc_re, long double d
         z_im = 2 * z_re * z_im + c_im;
         z_re = re2 - im2 + c_re;
     }
-    return PointResult{n, point_value(work, n, z_re, z_im, dc_re, dc_im), false};
+    return PointResult{n, point_escape_value(work, n, z_re, z_im, dc_re, dc_im), false};
 }
 
 // The bound grows as errors of an orbit do, by |2 W| a step, and gains the
@@ -101,7 +101,7 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
         ++m;
         ++n;
     }
-    PointResult result{n, point_value(work, n, w_re, w_im, dc_re, dc_im), false};
+    PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     double w2 = static_cast<double>(w_re * w_re + w_im * w_im);
     result.doubtful = unsure || !(error <= static_cast<double>(DOUBT)) || (escaped && w2 < (2 + error) * (2 + error));
@@ -215,7 +215,7 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
         ++m;
         ++n;
     }
-    PointResult result{n, point_value(work, n, w_re.hi, w_im.hi, dc_re_wide.hi, dc_im_wide.hi), false};
+    PointResult result{n, point_escape_value(work, n, w_re.hi, w_im.hi, dc_re_wide.hi, dc_im_wide.hi), false};
     bool escaped = n <= work.depth;
     T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
     T margin = error + K::TEST;

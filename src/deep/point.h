@@ -29,6 +29,11 @@ struct PointResult {
     bool doubtful;
 };
 
+// The continuous escape value of a point that escaped at z after count
+// steps (0 without work.smooth or when it did not escape).
+double point_escape_value(const PointWork &work, int32_t count, long double z_re, long double z_im,
+                          long double dc_re, long double dc_im);
+
 // c = centre + dc, iterated from z = 0 in 80-bit arithmetic.
 PointResult direct_point(const PointWork &work, long double dc_re, long double dc_im);
 // c = C + dc against the reference orbit of C: z is the difference from the

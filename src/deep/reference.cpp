@@ -59,7 +59,8 @@ void step(Work &w, mpfr_srcptr c_re, mpfr_srcptr c_im) {
 }  // namespace
 
 void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       void (*progress)(DeepStage stage, long done, long total), bool wide) {
+                       void (*progress)(DeepStage stage, long done, long total), bool wide,
+                       mpfr_prec_t fine_bits) {
     mpfr_prec_t precision = mpfr_get_prec(c_re) > mpfr_get_prec(c_im) ? mpfr_get_prec(c_re)
                                                                         : mpfr_get_prec(c_im);
     Work w;
@@ -75,10 +76,20 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
         orbit.re_lo.reserve(static_cast<size_t>(limit) + 1);
         orbit.im_lo.reserve(static_cast<size_t>(limit) + 1);
     }
+    if (fine_bits > 0) {
+        orbit.fine_re.reset(fine_bits, static_cast<size_t>(limit) + 1);
+        orbit.fine_im.reset(fine_bits, static_cast<size_t>(limit) + 1);
+        orbit.fine_re.push(w.re);
+        orbit.fine_im.push(w.im);
+    }
     long n = 0;
     while (n < limit) {
         step(w, c_re, c_im);
         ++n;
+        if (fine_bits > 0) {
+            orbit.fine_re.push(w.re);
+            orbit.fine_im.push(w.im);
+        }
         Wide re{mpfr_get_ld(w.re, MPFR_RNDN), 0.0L}, im{mpfr_get_ld(w.im, MPFR_RNDN), 0.0L};
         if (wide) {
             re = wide_of_mpfr(w.re, w.hi, w.rest);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deep/deep.h"
+#include "deep/mpfr_array.h"
 #include "deep/wide.h"
 
 struct ReferenceOrbit {
@@ -24,6 +25,8 @@ struct ReferenceOrbit {
     std::vector<long double> re_lo, im_lo;
     // The same as pairs of doubles, when asked for (narrow_orbit).
     std::vector<Narrow> narrow_re, narrow_im;
+    // Z at more bits, when asked for; empty otherwise.
+    MpfrArray fine_re, fine_im;
     long length;
 };
 
@@ -36,6 +39,7 @@ Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest);
 
 // At the precision of c_re and c_im. progress (nullptr: none) is called
 // every few thousand iterations with the iterations done and the limit.
-// wide: the low parts too.
+// wide: the low parts too; fine_bits (0: none): Z at those bits too.
 void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       void (*progress)(DeepStage stage, long done, long total), bool wide = false);
+                       void (*progress)(DeepStage stage, long done, long total), bool wide = false,
+                       mpfr_prec_t fine_bits = 0);

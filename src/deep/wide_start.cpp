@@ -37,9 +37,8 @@ void build_wide_start(const ReferenceOrbit &orbit, long double dc_min, WideStart
     }
 }
 
-long wide_start_at(const WideStart &start, long double dc_size) {
+long linear_start_at(const std::vector<long double> &reach, long double dc_size) {
     // The first k whose reach is below dc_size, less one.
-    auto past = std::partition_point(start.reach.begin(), start.reach.end(),
-                                     [dc_size](long double reach) { return reach >= dc_size; });
-    return static_cast<long>(past - start.reach.begin()) - 1;
+    auto past = std::partition_point(reach.begin(), reach.end(), [dc_size](long double r) { return r >= dc_size; });
+    return static_cast<long>(past - reach.begin()) - 1;
 }

@@ -27,5 +27,8 @@ struct WideStart {
 void build_wide_start(const ReferenceOrbit &orbit, long double dc_min, WideStart &start);
 
 // The iteration a point of |dc_re| + |dc_im| = dc_size starts at: the
-// largest k with reach[k] >= dc_size.
-long wide_start_at(const WideStart &start, long double dc_size);
+// largest k with reach[k] >= dc_size, of a reach that never increases.
+long linear_start_at(const std::vector<long double> &reach, long double dc_size);
+inline long wide_start_at(const WideStart &start, long double dc_size) {
+    return linear_start_at(start.reach, dc_size);
+}

@@ -4,7 +4,9 @@
 // with changes no count; points whose 80-bit perturbation gives the wrong
 // count (a chaotic place in the seahorse valley at 1e-50) get the plain
 // MPFR count from it, no longer in doubt, and from pairs of doubles the
-// plain count or a doubt; and pairs of doubles give up below their range.
+// plain count or a doubt; pairs of doubles give up below their range; and
+// the fine pass (deltas in MPFR at 320 bits) settles points 128 bits leave
+// in doubt.
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "deep/decimal.h"
+#include "deep/fine.h"
 #include "deep/point.h"
 #include "deep/reference.h"
 #include "deep/wide.h"
@@ -90,6 +93,8 @@ struct Chaotic : testing::Test {
     mpfr_t half;  // half a spacing
 
     void SetUp() override {
+        // The centre at the picture's precision, its orbit at 64 bits more,
+        // as the passes after the first take it.
         long bits = deep_precision(square, SIZE);
         mpfr_t re, im;
         mpfr_inits2(bits, re, im, half, static_cast<mpfr_ptr>(nullptr));
@@ -97,7 +102,9 @@ struct Chaotic : testing::Test {
         ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
         ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
         mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
-        compute_reference(re, im, square.depth, orbit, nullptr, true);
+        mpfr_prec_round(re, bits + 64, MPFR_RNDN);
+        mpfr_prec_round(im, bits + 64, MPFR_RNDN);
+        compute_reference(re, im, square.depth, orbit, nullptr, true, FINE_BITS);
         narrow_orbit(orbit);
         mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
     }
@@ -172,6 +179,28 @@ TEST(Narrow, GivesUpBelowTheRangeOfDouble) {
         EXPECT_TRUE(narrow.doubtful) << span;
         EXPECT_FALSE(wide.doubtful) << span;
         EXPECT_LE(narrow.count, wide.count) << span;
+    }
+}
+
+// Two points whose orbits even 128 bits cannot follow to a sure count: at
+// 320 bits they come out sure, with the plain count.
+TEST_F(Chaotic, TheFinePassSettlesWhatThePairsLeaveInDoubt) {
+    const std::vector<int> is = {37, 39}, js = {17, 19};
+    std::vector<int32_t> plain = plain_counts(square, SIZE, is, js, 0, 4);
+    WideStart start;
+    build_wide_start(orbit, 0.0L, start);
+    FineStart fine_start;
+    build_fine_start(orbit, 0.0L, fine_start);
+    EXPECT_GT(fine_start.reach.size(), 1000u);
+    PointWork with_start = work(&start);
+    FineScratch scratch;
+    for (size_t k = 0; k < is.size(); ++k) {
+        Wide re, im;
+        delta(is[k], js[k], re, im);
+        EXPECT_TRUE(wide_point(with_start, re, im).doubtful) << is[k] << "," << js[k];
+        PointResult fine = fine_point(with_start, fine_start, 2 * is[k] - (SIZE - 1), (SIZE - 1) - 2 * js[k], half, scratch);
+        EXPECT_FALSE(fine.doubtful) << is[k] << "," << js[k];
+        EXPECT_EQ(fine.count, plain[k]) << is[k] << "," << js[k];
     }
 }
 

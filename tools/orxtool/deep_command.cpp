@@ -69,10 +69,11 @@ const char deep_usage[] =
     "Every perturbed orbit carries a bound of its rounding errors: a point whose\n"
     "bound grew too large for its escape tests to be sure is computed again in\n"
     "pairs of doubles (about 106 bits), if still unsure in pairs of 80-bit\n"
-    "numbers (about 128 bits), and the few still unsure after that against a\n"
-    "reference of their own neighbourhood, at last their own MPFR orbit, so\n"
-    "that the counts are a plain MPFR iteration's; the output line says how\n"
-    "many references that took (chaotic places need many, and time).\n"
+    "numbers (about 128 bits), then in MPFR at 320 bits, and the few still\n"
+    "unsure after that against a reference of their own neighbourhood, at last\n"
+    "their own MPFR orbit, so that the counts are a plain MPFR iteration's;\n"
+    "the output line says how many references that took (chaotic places need\n"
+    "many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
     "(ORX_THREADS, --threads); a progress line with the time left on a terminal.\n"
     "\n"
@@ -254,6 +255,7 @@ void show_progress(DeepStage stage, long done, long total) {
                                       : stage == DEEP_STAGE_POINTS  ? "rows"
                                       : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
                                       : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
+                                      : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
                                                                     : "tiles computed again");
         shown_stage = stage;
     }

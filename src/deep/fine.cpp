@@ -1,0 +1,137 @@
+// The iteration is pair_point's (deep/point.cpp) in MPFR: the escape and
+// rebasing tests on the 80-bit values of W and z, the error bound in long
+// double, 2 Z z + z^2 in four products. The bound counts each MPFR rounding
+// at 2^-(FINE_BITS - 4) of the size of its operands.
+#include "deep/fine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "deep/wide_start.h"
+
+namespace {
+
+constexpr long double FINE_ROUNDING = 0x1p-316L;
+constexpr long double FINE_TOLERANCE = 0x1p-328L;
+// An escape test on the 80-bit values within this of 4 could go either way.
+constexpr long double FINE_TEST = 0x1p-60L;
+constexpr long double NEAR_ESCAPE = 2 - 0x1p-30L;
+constexpr long double DOUBT = 0x1p-10L;
+
+long double size_of(mpfr_srcptr re, mpfr_srcptr im) {
+    return std::fabs(mpfr_get_ld(re, MPFR_RNDN)) + std::fabs(mpfr_get_ld(im, MPFR_RNDN));
+}
+
+// (re, im) := (x_re, x_im) (y_re, y_im), with a and t as scratch.
+void complex_product(mpfr_ptr re, mpfr_ptr im, mpfr_srcptr x_re, mpfr_srcptr x_im, mpfr_srcptr y_re,
+                     mpfr_srcptr y_im, mpfr_ptr a, mpfr_ptr t) {
+    mpfr_mul(a, x_re, y_re, MPFR_RNDN);
+    mpfr_mul(t, x_im, y_im, MPFR_RNDN);
+    mpfr_sub(a, a, t, MPFR_RNDN);
+    mpfr_mul(t, x_re, y_im, MPFR_RNDN);
+    mpfr_mul(im, x_im, y_re, MPFR_RNDN);
+    mpfr_add(im, im, t, MPFR_RNDN);
+    mpfr_set(re, a, MPFR_RNDN);
+}
+
+}  // namespace
+
+FineScratch::FineScratch() {
+    mpfr_inits2(FINE_BITS, dc_re, dc_im, z_re, z_im, w_re, w_im, a, b, t, static_cast<mpfr_ptr>(nullptr));
+}
+
+FineScratch::~FineScratch() { mpfr_clears(dc_re, dc_im, z_re, z_im, w_re, w_im, a, b, t, static_cast<mpfr_ptr>(nullptr)); }
+
+void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart &start) {
+    const long double infinite = std::numeric_limits<long double>::infinity();
+    size_t length = orbit.fine_re.size();
+    start.b_re.reset(FINE_BITS, length);
+    start.b_im.reset(FINE_BITS, length);
+    mpfr_t b_re, b_im, a, t;
+    mpfr_inits2(FINE_BITS, b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_zero(b_re, 1);
+    mpfr_set_zero(b_im, 1);
+    start.b_re.push(b_re);
+    start.b_im.push(b_im);
+    mpfr_set_ui(b_re, 1, MPFR_RNDN);
+    start.b_re.push(b_re);
+    start.b_im.push(b_im);
+    start.reach.assign(2, infinite);
+    for (size_t k = 1; k + 1 < length; ++k) {
+        long double Z_size = std::hypot(mpfr_get_ld(orbit.fine_re[k], MPFR_RNDN), mpfr_get_ld(orbit.fine_im[k], MPFR_RNDN));
+        long double b_size = std::hypot(mpfr_get_ld(b_re, MPFR_RNDN), mpfr_get_ld(b_im, MPFR_RNDN));
+        long double reach = Z_size >= NEAR_ESCAPE ? 0.0L : FINE_TOLERANCE * Z_size / b_size;
+        reach = std::min(reach, start.reach[k]);
+        if (!(reach >= dc_min) || !std::isfinite(b_size))
+            break;
+        // B := 2 Z B + 1
+        complex_product(b_re, b_im, orbit.fine_re[k], orbit.fine_im[k], b_re, b_im, a, t);
+        mpfr_mul_2ui(b_re, b_re, 1, MPFR_RNDN);
+        mpfr_mul_2ui(b_im, b_im, 1, MPFR_RNDN);
+        mpfr_add_ui(b_re, b_re, 1, MPFR_RNDN);
+        start.b_re.push(b_re);
+        start.b_im.push(b_im);
+        start.reach.push_back(reach);
+    }
+    mpfr_clears(b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
+}
+
+PointResult fine_point(const PointWork &work, const FineStart &start, long k_re, long k_im,
+                       mpfr_srcptr half, FineScratch &s) {
+    const ReferenceOrbit &orbit = *work.orbit;
+    const long length = static_cast<long>(orbit.fine_re.size()) - 1;
+    mpfr_mul_si(s.dc_re, half, k_re, MPFR_RNDN);
+    mpfr_mul_si(s.dc_im, half, k_im, MPFR_RNDN);
+    const long double dc_size = size_of(s.dc_re, s.dc_im);
+    long m = linear_start_at(start.reach, dc_size);
+    complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
+                    s.dc_re, s.dc_im, s.a, s.t);
+    long double error = (static_cast<long double>(m) * (FINE_TOLERANCE + 4 * FINE_ROUNDING) + FINE_ROUNDING) *
+                        size_of(s.z_re, s.z_im);
+    bool unsure = false;
+    int32_t n = static_cast<int32_t>(m);
+    long double w_re = 0, w_im = 0;
+    while (n <= work.depth) {
+        mpfr_add(s.w_re, orbit.fine_re[static_cast<size_t>(m)], s.z_re, MPFR_RNDN);
+        mpfr_add(s.w_im, orbit.fine_im[static_cast<size_t>(m)], s.z_im, MPFR_RNDN);
+        w_re = mpfr_get_ld(s.w_re, MPFR_RNDN);
+        w_im = mpfr_get_ld(s.w_im, MPFR_RNDN);
+        long double w2 = w_re * w_re + w_im * w_im;
+        if (w2 >= 4.0L)
+            break;
+        if (w2 >= (2 - error - FINE_TEST) * (2 - error - FINE_TEST))
+            unsure = true;
+        long double zr = mpfr_get_ld(s.z_re, MPFR_RNDN), zi = mpfr_get_ld(s.z_im, MPFR_RNDN);
+        if (m == length || w2 < zr * zr + zi * zi) {
+            mpfr_set(s.z_re, s.w_re, MPFR_RNDN);
+            mpfr_set(s.z_im, s.w_im, MPFR_RNDN);
+            zr = w_re;
+            zi = w_im;
+            m = 0;
+            error += FINE_ROUNDING * 2;
+        }
+        mpfr_srcptr Z_re = orbit.fine_re[static_cast<size_t>(m)], Z_im = orbit.fine_im[static_cast<size_t>(m)];
+        long double z_size = std::fabs(zr) + std::fabs(zi);
+        long double Z_size = std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]);
+        error = 2 * std::sqrt(w2) * error + FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        // re: z_re (Z_re + W_re) - z_im (Z_im + W_im) + dc_re
+        mpfr_add(s.a, Z_re, s.w_re, MPFR_RNDN);
+        mpfr_add(s.b, Z_im, s.w_im, MPFR_RNDN);
+        mpfr_fmms(s.t, s.z_re, s.a, s.z_im, s.b, MPFR_RNDN);
+        // im: 2 (z_im W_re + z_re Z_im) + dc_im
+        mpfr_fmma(s.b, s.z_im, s.w_re, s.z_re, Z_im, MPFR_RNDN);
+        mpfr_mul_2ui(s.b, s.b, 1, MPFR_RNDN);
+        mpfr_add(s.z_im, s.b, s.dc_im, MPFR_RNDN);
+        mpfr_add(s.z_re, s.t, s.dc_re, MPFR_RNDN);
+        ++m;
+        ++n;
+    }
+    long double dc_re = mpfr_get_ld(s.dc_re, MPFR_RNDN), dc_im = mpfr_get_ld(s.dc_im, MPFR_RNDN);
+    PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
+    bool escaped = n <= work.depth;
+    long double w2 = w_re * w_re + w_im * w_im;
+    long double margin = error + FINE_TEST;
+    result.doubtful = unsure || !(error <= DOUBT) || (escaped && w2 < (2 + margin) * (2 + margin));
+    return result;
+}

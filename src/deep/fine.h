@@ -1,0 +1,42 @@
+// The fine pass: a point still in doubt after the pairs is computed again
+// with its delta in MPFR at FINE_BITS against the first reference kept at
+// those bits (ReferenceOrbit::fine_re), its first iterations taken at once
+// as B(k) dc while the orbit is linear in c, as the pairs take them. Far
+// fewer bits than the point's own MPFR orbit would need (those place c in
+// the plane), and most iterations skipped: the points whose orbits only
+// these many bits follow cost a fraction of their own orbits.
+#pragma once
+
+#include <mpfr.h>
+
+#include <vector>
+
+#include "deep/mpfr_array.h"
+#include "deep/point.h"
+
+enum { FINE_BITS = 320 };
+
+// The start at FINE_BITS: B(k), k = 0 ... K, and the reach as in WideStart
+// (deep/wide_start.h) with a tolerance of 2^-(FINE_BITS + 8).
+struct FineStart {
+    MpfrArray b_re, b_im;
+    std::vector<long double> reach;
+};
+
+// From an orbit with its fine parts, as far as the reach stays at or above
+// dc_min.
+void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart &start);
+
+// Numbers of FINE_BITS a thread works with.
+struct FineScratch {
+    mpfr_t dc_re, dc_im, z_re, z_im, w_re, w_im, a, b, t;
+    FineScratch();
+    ~FineScratch();
+    FineScratch(const FineScratch &) = delete;
+    FineScratch &operator=(const FineScratch &) = delete;
+};
+
+// The point c = C + dc with dc = (k_re half, k_im half), against
+// work.orbit's fine parts; doubtful when even this bound grew too large.
+PointResult fine_point(const PointWork &work, const FineStart &start, long k_re, long k_im,
+                       mpfr_srcptr half, FineScratch &s);
