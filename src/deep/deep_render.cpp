@@ -80,16 +80,21 @@ struct Rows {
     DeepPicture *picture;
 };
 
+// A point's result into the picture.
+void keep_point(DeepPicture &picture, size_t at, const PointResult &p, bool smooth) {
+    picture.counts[at] = p.count;
+    picture.doubtful[at] = p.doubtful;
+    if (smooth)
+        picture.smooth[at] = p.smooth;
+}
+
 void render_row(Rows &r, int j) {
     long double dc_im = r.work->offset_im - static_cast<long double>(2 * j - (r.size - 1)) * r.half;
     size_t at = static_cast<size_t>(j) * static_cast<size_t>(r.size);
     for (int i = 0; i < r.size; ++i, ++at) {
         long double dc_re = r.work->offset_re + static_cast<long double>(2 * i - (r.size - 1)) * r.half;
         PointResult p = r.point(*r.work, dc_re, dc_im);
-        r.picture->counts[at] = p.count;
-        r.picture->doubtful[at] = p.doubtful;
-        if (r.work->smooth)
-            r.picture->smooth[at] = p.smooth;
+        keep_point(*r.picture, at, p, r.work->smooth);
     }
 }
 
@@ -187,10 +192,8 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     for (size_t at : points) {
         PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                         static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
-        r.picture->counts[at] = p.count;
-        if (r.smooth)
-            r.picture->smooth[at] = p.smooth;
-        r.picture->doubtful[at] = at != deepest && p.doubtful;
+        p.doubtful = at != deepest && p.doubtful;
+        keep_point(*r.picture, at, p, r.smooth);
     }
     r.references.fetch_add(1);  // pairs with the load in repair, after run_parts
 }
@@ -248,10 +251,7 @@ long pair_part(const void *context, int part) {
         Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
         Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
         PointResult p = pass.point(*pass.work, dc_re, dc_im);
-        r.picture->counts[at] = p.count;
-        if (r.smooth)
-            r.picture->smooth[at] = p.smooth;
-        r.picture->doubtful[at] = p.doubtful;
+        keep_point(*r.picture, at, p, r.smooth);
         iterations += p.count;
     }
     return iterations;
@@ -362,10 +362,7 @@ long fine_part(const void *context, int part) {
     for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
         size_t at = pass.points[q];
         PointResult p = fine_point(*pass.work, *pass.start, offset_re(r, at), offset_im(r, at), r.half, scratch);
-        r.picture->counts[at] = p.count;
-        if (r.smooth)
-            r.picture->smooth[at] = p.smooth;
-        r.picture->doubtful[at] = p.doubtful;
+        keep_point(*r.picture, at, p, r.smooth);
         iterations += p.count;
     }
     return iterations;
