@@ -4,6 +4,7 @@
 // meet, and the option errors.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,50 @@ TEST_F(PartsRunTest, APartsOwnBandsNeedResumeAndASecondProcessOfThePartIsRefused
     EXPECT_EQ(orxtool(std::string(render) + " --part 1/2 --resume").status, 0);
     close(fd);
     EXPECT_EQ(orxtool(std::string(render) + " --part 2/2").status, 0);
+}
+
+// A successful assembly removes the parts' lock files, and only those: a
+// failed one leaves them, files of the user's that look alike stay, and the
+// lock of a part still running (here part 3 run again, as the test holds
+// it) stays the locked file, so a second process of that part is refused.
+TEST_F(PartsRunTest, ASuccessfulAssemblyRemovesThePartsLocksButNoneStillHeld) {
+    const std::vector<std::string> look_alikes = {".part01.lock", ".part0.lock", ".partx.lock",
+                                                  ".part.lock",   ".part2.lock.old", "part2.lock"};
+    const struct {
+        std::string run, folder;
+    } jobs[] = {{"movie a.orx film --frames 9 --size 40 --no-video", "film"},
+                {render, "poster.png.bands"}};
+    for (const auto &job : jobs) {
+        ASSERT_EQ(orxtool(job.run + " --part 1/3").status, 0) << job.run;
+        ASSERT_EQ(orxtool(job.run + " --part 2/3").status, 0) << job.run;
+        for (const std::string &name : look_alikes)
+            write_file_bytes(job.folder + "/" + name, {'u'});
+        EXPECT_EQ(orxtool(job.run + " --assemble").status, 1) << job.run;
+        EXPECT_TRUE(fs::exists(job.folder + "/.part1.lock") && fs::exists(job.folder + "/.part2.lock"))
+            << job.run << ": a failed assembly keeps the locks";
+
+        ASSERT_EQ(orxtool(job.run + " --part 3/3").status, 0) << job.run;
+        const std::string held = job.folder + "/.part3.lock";
+        int fd = open(held.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0) << held;
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        ToolRun joined = orxtool(job.run + " --assemble");
+        EXPECT_EQ(joined.status, 0) << job.run << "\n" << joined.err;
+        EXPECT_NE(joined.err.find(held + " stays: that part is still running\n"), std::string::npos)
+            << joined.err;
+        EXPECT_FALSE(fs::exists(job.folder + "/.part1.lock")) << job.run;
+        EXPECT_FALSE(fs::exists(job.folder + "/.part2.lock")) << job.run;
+        struct stat locked, named;
+        ASSERT_EQ(fstat(fd, &locked), 0);
+        ASSERT_EQ(stat(held.c_str(), &named), 0) << job.run << ": the held lock is gone";
+        EXPECT_EQ(locked.st_ino, named.st_ino) << job.run;
+        ToolRun second = orxtool(job.run + " --part 3/3 --resume");
+        EXPECT_EQ(second.status, 1) << job.run;
+        EXPECT_NE(second.err.find("part 3 is already running"), std::string::npos) << second.err;
+        close(fd);
+        for (const std::string &name : look_alikes)
+            EXPECT_EQ(read_file_bytes(job.folder + "/" + name), std::vector<uint8_t>{'u'}) << name;
+    }
 }
 
 TEST_F(PartsRunTest, PartOptionsAreCheckedBeforeAnyWork) {

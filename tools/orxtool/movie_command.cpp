@@ -264,8 +264,9 @@ int run_steps(MovieRequest &r, const char *dir, const Journey &j) {
     if (r.part.n == 0 && (status = check_film_output(r, dir)) != EXIT_DONE)
         return status;
     if (r.assemble) {
-        status = frames_for_film(r, dir, j);
-        return status == EXIT_DONE ? make_film(r, dir) : status;
+        if ((status = frames_for_film(r, dir, j)) == EXIT_DONE && (status = make_film(r, dir)) == EXIT_DONE)
+            remove_part_locks(dir);
+        return status;
     }
     if (!prepare_folder(r, dir, j))
         return EXIT_FAILED;

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,17 +78,12 @@ int check_fresh(const BandJob &job, const Part &part) {
 }
 
 // The bands and the parts' locks; anything else in the folder (a file of
-// the user's) keeps it.
+// the user's, the lock of a part still running) keeps it.
 void remove_bands(const BandJob &job) {
     std::string folder = band_folder(job);
     for (long b = 0; b < band_count(job.size); ++b)
         unlink(band_path(job, b).c_str());
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(".part", 0) == 0 && name.size() > 10 && name.ends_with(".lock"))
-            unlink(entry.path().c_str());
-    }
+    remove_part_locks(folder.c_str());
     rmdir(folder.c_str());
 }
 
