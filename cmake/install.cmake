@@ -1,10 +1,16 @@
 # What `cmake --install` puts where, under the GNU folder names: the two
 # programs, the font with its licence (found by the programs as
-# ../share/orx beside their bin folder), the desktop entry with its icons,
-# the manual pages compressed as Debian keeps them, and the documentation.
+# ../share/orx beside their bin folder), the Slurm scripts, the desktop
+# entry with its icons, the manual pages compressed as Debian keeps them,
+# and the documentation.
 
 install(TARGETS orxtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/orx.fnt data/orx.fnt.LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/orx)
+# Run from where they are installed (submit.sh submits the batch scripts
+# beside it), so they stay together and executable, as in the source.
+install(PROGRAMS scripts/slurm/submit.sh scripts/slurm/movie.sbatch scripts/slurm/render.sbatch
+                 scripts/slurm/assemble.sbatch
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/orx/slurm)
 
 # Manual pages: gzip -n, so that the package's bytes do not change with the
 # time they were built.

@@ -3,7 +3,8 @@
 # (ROOT/usr/bin/orx, ...) or a `cmake --install` with DESTDIR=ROOT. orxtool
 # makes, describes and exports pictures; the explorer starts on SDL's
 # window-less driver, finds its font beside its own folder, and with
-# --pictures-folder makes and uses ~/Pictures/ORX. Exits non-zero on the
+# --pictures-folder makes and uses ~/Pictures/ORX; the Slurm submit script
+# submits the batch scripts installed beside it. Exits non-zero on the
 # first failure, naming it.
 #   usage: tests/install/installed_test.sh ROOT
 set -euo pipefail
@@ -47,6 +48,33 @@ check "orxtool png" "$bin/orxtool" png seahorse.orx --palette 3 >/dev/null
 check "info: not every cell has one record" \
       bash -c "'$bin/orxtool' info seahorse.orx | grep -q 'every cell has exactly one record'"
 check "seahorse.png is not a PNG" bash -c "head -c 8 seahorse.png | od -An -c | grep -q 'P   N   G'"
+
+# ---- the Slurm scripts -------------------------------------------------------------
+# submit.sh with a stand-in sbatch on the PATH that takes only batch scripts
+# that are there and notes them: it must submit the installed ones.
+slurm="$root/usr/share/orx/slurm"
+for f in submit.sh movie.sbatch render.sbatch assemble.sbatch; do
+  check "missing or not executable: usr/share/orx/slurm/$f" test -s "$slurm/$f" -a -x "$slurm/$f"
+done
+mkdir "$work/stand-in"
+cat >"$work/stand-in/sbatch" <<'EOF'
+#!/bin/sh
+for a; do
+  case "$a" in *.sbatch) test -r "$a" || exit 1; echo "$a" >>"$SBATCH_NOTES" ;; esac
+done
+echo 7
+EOF
+chmod +x "$work/stand-in/sbatch"
+submits() {  # the batch script of the parts, then submit.sh's command
+  local parts="$1"; shift
+  : >"$work/sbatch.notes"
+  PATH="$work/stand-in:$PATH" SBATCH_NOTES="$work/sbatch.notes" \
+    "$slurm/submit.sh" -n 2 -o "$work/logs" "$@" >/dev/null || return 1
+  [ "$(cat "$work/sbatch.notes")" = "$slurm/$parts"$'\n'"$slurm/assemble.sbatch" ] ||
+    { echo "submitted: $(cat "$work/sbatch.notes")" >&2; return 1; }
+}
+check "submit.sh movie" submits movie.sbatch movie seahorse.orx film --frames 10 --size 20
+check "submit.sh png" submits render.sbatch png seahorse.orx big.png --size 300
 
 # ---- the explorer -----------------------------------------------------------------
 # Started in FOLDER with ARGS, it must still be running after a while (a
