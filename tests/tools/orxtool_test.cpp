@@ -151,8 +151,9 @@ TEST_F(OrxtoolTest, InfoDescribesTheHeaderAndTheRecords) {
 }
 
 // Files that no explorer wrote are named as such by every command; a FIFO
-// is refused at once instead of waiting for a writer (the timeout turns a
-// hang into status 124).
+// or a device, as an .orx picture or a PNG, is refused as no regular file at
+// once instead of waiting for a writer (the timeout turns a hang into
+// status 124).
 TEST_F(OrxtoolTest, FilesThatAreNoPicturesAreRefusedWithoutWaiting) {
     ASSERT_EQ(orxtool("new").status, 0);
     const std::vector<uint8_t> good = read_file_bytes("all.orx");
@@ -182,7 +183,16 @@ TEST_F(OrxtoolTest, FilesThatAreNoPicturesAreRefusedWithoutWaiting) {
         return std::vector<std::string>{"info " + name, "png " + name + " out.png",
                                         "zoom " + name + " 0 0 10 100 kid",
                                         "trail " + name + " out.png",
-                                        "movie " + name + " film --frames 2 --size 8"};
+                                        "movie " + name + " film --frames 2 --size 8",
+                                        "movie " + name + " film --frames 2 --size 8 --to 0 0 1e-20"};
+    };
+    // The commands that read a PNG the user names (a deep picture for trail
+    // and movie).
+    auto reading_png = [](const std::string &name) {
+        return std::vector<std::string>{"info " + name, "at --from " + name + " kid",
+                                        "trail " + name + " out.png",
+                                        "movie " + name + " film --frames 2 --size 8",
+                                        "movie all.orx film --frames 2 --size 8 --to " + name};
     };
     for (const std::string &name : names)
         for (const std::string &command : reading(name)) {
@@ -191,7 +201,8 @@ TEST_F(OrxtoolTest, FilesThatAreNoPicturesAreRefusedWithoutWaiting) {
             EXPECT_NE(run.err.find("not a picture file: " + name), std::string::npos) << command << ": " << run.err;
         }
     std::vector<std::string> missing = reading("gone.orx");
-    missing.insert(missing.end(), {"info gone.png", "at --from gone.png kid"});
+    for (const std::string &command : reading_png("gone.png"))
+        missing.push_back(command);
     for (const std::string &command : missing) {
         ToolRun run = orxtool(command);
         EXPECT_EQ(run.status, 1) << command;
@@ -199,10 +210,13 @@ TEST_F(OrxtoolTest, FilesThatAreNoPicturesAreRefusedWithoutWaiting) {
     }
     ASSERT_EQ(mkfifo("pipe.orx", 0644), 0);
     ASSERT_EQ(mkfifo("pipe.png", 0644), 0);
-    std::vector<std::pair<std::string, std::string>> piped = {
-        {"info pipe.png", "not a readable PNG"}, {"at --from pipe.png kid", "not a readable PNG"}};
+    std::filesystem::create_symlink("/dev/null", "null.png");
+    std::vector<std::pair<std::string, std::string>> piped;
     for (const std::string &command : reading("pipe.orx"))
         piped.emplace_back(command, "not a regular file");
+    for (const char *name : {"pipe.png", "null.png"})
+        for (const std::string &command : reading_png(name))
+            piped.emplace_back(command, std::string("cannot open ") + name + ": not a regular file");
     for (const auto &[command, message] : piped) {
         ToolRun run = orxtool("--timeout-- " + command);
         EXPECT_EQ(run.status, 1) << command;

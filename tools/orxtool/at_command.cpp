@@ -91,7 +91,7 @@ const char *square_problem(const PictureHeader &h) {
 
 int at_from_png(char **argv, bool force) {
     PictureParameters p;
-    if (check_exists(argv[1]) != EXIT_DONE)
+    if (check_readable_file(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))
         return failure("not a readable PNG: ", argv[1]);

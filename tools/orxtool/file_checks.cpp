@@ -91,6 +91,10 @@ int check_readable_file(const char *path) {
     return check_exists(path);
 }
 
+int check_picture_or_png(const char *name) {
+    return ends_with_extension(name, ".png") ? check_readable_file(name) : check_picture(name);
+}
+
 int check_exists(const char *path) {
     struct stat info;
     if (stat(path, &info) != 0 && errno == ENOENT)

@@ -27,6 +27,10 @@ int check_exists(const char *path);
 // saying that it does not exist or is not a regular file (a FIFO is refused
 // before anything waits on it).
 int check_readable_file(const char *path);
+// A picture named by the user, by its kind: an .orx picture by
+// check_picture, a PNG (read by the caller) by check_readable_file, so
+// that a FIFO or a device is refused as what it is before anything reads it.
+int check_picture_or_png(const char *name);
 // A picture of that name already there is replaced only when forced.
 int check_replace(const char *name, bool force);
 // The PNG goes to a path and standard output when the output is "-".

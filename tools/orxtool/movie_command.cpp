@@ -377,9 +377,11 @@ int run_movie(int argc, char **argv) {
         return usage_error(movie_usage, "not a folder for frames: ", r.dir);
     if (r.to_words == 1 && !absolute_path(r.to[0], to_path))
         return failure("the path is too long: ", r.to[0]);
+    if (r.to_words == 1 && check_readable_file(r.to[0]) != EXIT_DONE)
+        return EXIT_FAILED;
     bool deep = r.to_words != 0 || ends_with_extension(r.picture, ".png");
     const char *name = enter_folder_of(r.picture);
-    if (name == nullptr || (!deep && check_picture(name) != EXIT_DONE) || !start_engine())
+    if (name == nullptr || check_picture_or_png(name) != EXIT_DONE || !start_engine())
         return EXIT_FAILED;
     fill_palette(r.palette);
     if (deep)

@@ -230,7 +230,7 @@ void print_chunk(const char *keyword, const char *text, void *context) {
 
 int png_info(const char *path) {
     PictureParameters parameters;
-    if (check_exists(path) != EXIT_DONE)
+    if (check_readable_file(path) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(path, parameters))
         return failure("not a readable PNG: ", path);

@@ -226,8 +226,9 @@ bool draw_link(Canvas &canvas, const LongChain &chain, int k, int panel, const u
 
 // FILE as a deep PNG or an .orx picture; EXIT_DONE or the refusal.
 int check_trail_picture(const char *name) {
-    if (!ends_with_extension(name, ".png"))
-        return check_picture(name);
+    int status = check_picture_or_png(name);
+    if (status != EXIT_DONE || !ends_with_extension(name, ".png"))
+        return status;
     DeepParameters p;
     if (read_deep_text(name, p) == DEEP_TEXT_FOUND)
         return EXIT_DONE;
