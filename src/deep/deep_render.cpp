@@ -189,6 +189,7 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     compute_reference(re, im, limit, orbit, nullptr);
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
+    work.double_bound = double_bound_for(2 * r.half_80);
     for (size_t at : points) {
         PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                         static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
@@ -504,6 +505,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     BilinearTable table;
     PointWork work{&orbit, nullptr, mpfr_get_ld(n.re, MPFR_RNDN), mpfr_get_ld(n.im, MPFR_RNDN),
                    0.0L, 0.0L, square.depth, options.smooth};
+    work.double_bound = double_bound_for(spacing);
     if (method != DEEP_DIRECT) {
         compute_reference(n.re, n.im, square.depth, orbit, options.progress);
         picture.references = 1;

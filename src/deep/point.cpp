@@ -44,17 +44,24 @@ PointResult direct_point(const PointWork &work, long double dc_re, long double d
     return PointResult{n, point_escape_value(work, n, z_re, z_im, dc_re, dc_im), false};
 }
 
+namespace {
+
 // The bound grows as errors of an orbit do, by |2 W| a step, and gains the
 // rounding of each step (the reference's own rounding included). The count
 // is sure when no escape test could have gone the other way with the true
 // orbit: every |W| before the escape below 2 by more than the bound, the
-// escaping one above it by more.
-PointResult perturbed_point(const PointWork &work, long double dc_re, long double dc_im) {
+// escaping one above it by more. B is the type the bound is kept in: double
+// where the spacing leaves every term of it inside the range of double
+// (PointWork::double_bound), which keeps it off the x87 stack, whose spills
+// of the orbit's values would cost a quarter of the time; long double below.
+template <class B>
+PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
-    const double dc_size = static_cast<double>(std::fabs(dc_re) + std::fabs(dc_im));
+    constexpr B rounding = static_cast<B>(ROUNDING_BOUND);
+    const B dc_size = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im));
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
-    double error = 0;
+    B error = 0;
     bool unsure = false;
     long m = 0;
     int32_t n = 0;
@@ -64,7 +71,7 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
-        double w2_bound = static_cast<double>(w2);
+        B w2_bound = static_cast<B>(w2);
         if (w2_bound >= (2 - error) * (2 - error))
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
@@ -73,7 +80,7 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
             z_im = w_im;
             z2 = w2;
             m = 0;
-            error += ROUNDING_BOUND * 2;
+            error += rounding * 2;
         }
         long skip = 0;
         const BilinearStep *s = nullptr;
@@ -82,19 +89,21 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
             long room = work.depth + 1L - n, ahead = length - m;
             s = bilinear_lookup(*work.bilinear, m, z_size, room < ahead ? room : ahead, skip);
         }
-        double z_bound = static_cast<double>(z_size);
+        B z_bound = static_cast<B>(z_size);
         if (s != nullptr) {
             long double t = s->a_re * z_re - s->a_im * z_im + s->b_re * dc_re - s->b_im * dc_im;
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
-            double a_size = static_cast<double>(s->a_size), b_size = static_cast<double>(s->b_size);
-            error = a_size * error + ROUNDING_BOUND * static_cast<double>(skip + 4) * (a_size * z_bound + b_size * dc_size);
+            B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
+            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size);
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
         }
-        double Z_bound = work.orbit->size[static_cast<size_t>(m)];
-        error = 2 * std::sqrt(w2_bound) * error + ROUNDING_BOUND * (4 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
+        B Z_bound = static_cast<B>(std::fabs(Z_re[m]) + std::fabs(Z_im[m]));
+        if constexpr (sizeof(B) == sizeof(double))
+            Z_bound = work.orbit->size[static_cast<size_t>(m)];
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (4 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -103,9 +112,16 @@ PointResult perturbed_point(const PointWork &work, long double dc_re, long doubl
     }
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
-    double w2 = static_cast<double>(w_re * w_re + w_im * w_im);
-    result.doubtful = unsure || !(error <= static_cast<double>(DOUBT)) || (escaped && w2 < (2 + error) * (2 + error));
+    B w2 = static_cast<B>(w_re * w_re + w_im * w_im);
+    result.doubtful = unsure || !(error <= static_cast<B>(DOUBT)) || (escaped && w2 < (2 + error) * (2 + error));
     return result;
+}
+
+}  // namespace
+
+PointResult perturbed_point(const PointWork &work, long double dc_re, long double dc_im) {
+    return work.double_bound ? perturbed_with<double>(work, dc_re, dc_im)
+                             : perturbed_with<long double>(work, dc_re, dc_im);
 }
 
 namespace {

@@ -18,7 +18,14 @@ struct PointWork {
     int32_t depth;
     bool smooth;
     const WideStart *start = nullptr;  // wide_point's first iterations; nullptr: none
+    // perturbed_point keeps its error bound in double, which is right only
+    // where every term of it is inside the range of double: spacings of
+    // DOUBLE_BOUND_SPACING and more (double_bound_for).
+    bool double_bound = false;
 };
+
+inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;
+inline bool double_bound_for(long double spacing) { return spacing >= DOUBLE_BOUND_SPACING; }
 
 struct PointResult {
     int32_t count;

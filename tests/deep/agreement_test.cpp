@@ -145,6 +145,26 @@ TEST(DeepMethods, DirectAndPerturbationAgreeAcrossTheBoundary) {
     }
 }
 
+// Where the orbits are calm (a filament next to the preperiodic point i)
+// the first pass is sure of every point at any depth: its error bound keeps
+// its range down to 1e-1000, whichever type it is kept in.
+TEST(DeepMethods, TheFirstPassIsSureOnAFilamentAtAnySpan) {
+    int rows = 0;
+    for (const Location &l : read_locations()) {
+        if (l.name.rfind("filament_", 0) != 0)
+            continue;
+        DeepOptions options;
+        options.threads = test_threads();
+        options.repair = false;
+        DeepPicture picture;
+        std::string error;
+        ASSERT_TRUE(deep_render(l.square, 21, options, picture, error)) << error;
+        EXPECT_EQ(picture.doubtful_points, 0) << l.name;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 5);
+}
+
 TEST(DeepMethods, TheThreadsChangeNothing) {
     DeepSquare square{"0.2796525144635234061806449789165", "0.00687961883544921875", "1e-25", 4000, 0};
     DeepPicture one = render(square, 33, DEEP_BILINEAR, 1, true);
