@@ -10,10 +10,13 @@
 // where the linear term is all that counts. In chaotic places the count of
 // a point can hang on more bits of c than 80-bit deltas carry, so every
 // perturbed orbit carries a bound of its rounding errors; the points whose
-// bound grew too large are computed again in wide arithmetic (about 128
-// bits, deep/wide.h) against the same reference, and the few still in
-// doubt after that against references of their own neighbourhood, down to
-// their own MPFR orbit (see DeepPicture::references). Where the spacing is
+// bound grew too large are computed again against the same reference in
+// passes of more bits, each with a bound of its own and handing on only
+// what it leaves in doubt: pairs of doubles (about 106 bits) and of long
+// doubles (about 128, deep/wide.h), then deltas in MPFR at 320 bits
+// (deep/fine.h); the few still in doubt after that against references of
+// their own neighbourhood, down to their own MPFR orbit (see
+// DeepPicture::references). Where the spacing is
 // coarse enough for 80-bit arithmetic the points are iterated directly, as
 // the explorer iterates.
 #pragma once
