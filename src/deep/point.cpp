@@ -12,10 +12,8 @@
 
 namespace {
 
-// An upper bound of one rounding, relative.
-constexpr long double ROUNDING = 0x1p-63L;
-// The same for the bound of an 80-bit orbit, which is kept in double: with
-// room for the bound's own roundings.
+// An upper bound of one rounding of an 80-bit orbit, relative, with room
+// for the roundings of the bound itself where it is kept in double.
 constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 // The error bound holds while the error is this small (its square is left
 // out); an orbit whose bound grows past it is not to be trusted.
