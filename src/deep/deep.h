@@ -61,12 +61,14 @@ struct DeepOptions {
     // (in wide arithmetic, then against references of their own
     // neighbourhood: DeepPicture::references).
     bool repair = true;
-    // Called now and then on the calling thread: reference iterations done
-    // of the most there can be, then rows of points done of all rows, then
-    // the doubtful points done in pairs of doubles, then those still in
-    // doubt done in wide arithmetic, then those still in doubt done at
-    // FINE_BITS in MPFR, then in each round of
-    // points computed again, the tiles done of the round's.
+    // Called now and then on the calling thread, with the stage: reference
+    // iterations done of the most there can be; rows of points done of all
+    // rows; when points are in doubt, the reference iterations again (at
+    // more bits, for the passes after the first), the doubtful points done
+    // in pairs of doubles, then those still in doubt in wide arithmetic,
+    // the reference once more and those still in doubt at FINE_BITS in
+    // MPFR; then in each round of points computed again, the tiles done of
+    // the round's.
     void (*progress)(DeepStage stage, long done, long total) = nullptr;
 };
 

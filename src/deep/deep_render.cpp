@@ -295,12 +295,13 @@ void pair_pass(PairPass &pass, DeepStage stage, const DeepOptions &options) {
 // point's, stay below what the pairs and the fine pass carry.
 enum { REFERENCE_MORE = 64 };
 
-void compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits) {
+void compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits,
+                             const DeepOptions &options) {
     mpfr_t re, im;
     mpfr_inits2(mpfr_get_prec(r.n->re) + REFERENCE_MORE, re, im, static_cast<mpfr_ptr>(nullptr));
     mpfr_set(re, r.n->re, MPFR_RNDN);
     mpfr_set(im, r.n->im, MPFR_RNDN);
-    compute_reference(re, im, limit, orbit, nullptr, true, fine_bits);
+    compute_reference(re, im, limit, orbit, options.progress, true, fine_bits);
     mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
 }
 
@@ -323,7 +324,7 @@ void pair_passes(Repair &r, const DeepOptions &options) {
     if (points.empty())
         return;
     ReferenceOrbit orbit{};
-    compute_reference_again(r, r.depth, orbit, 0);
+    compute_reference_again(r, r.depth, orbit, 0, options);
     narrow_orbit(orbit);
     WideStart start;
     build_wide_start(orbit, nearest_offset(r, points), start);
@@ -379,7 +380,7 @@ void fine_pass(Repair &r, const DeepOptions &options) {
     for (size_t at : pass.points)
         longest = std::max(longest, r.picture->counts[at]);
     ReferenceOrbit orbit{};
-    compute_reference_again(r, std::min(r.depth, longest + 1), orbit, FINE_BITS);
+    compute_reference_again(r, std::min(r.depth, longest + 1), orbit, FINE_BITS, options);
     FineStart start;
     build_fine_start(orbit, nearest_offset(r, pass.points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
