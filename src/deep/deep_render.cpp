@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <cmath>
 #include <thread>
 
 #include "deep/bilinear.h"
@@ -320,7 +320,6 @@ long double nearest_offset(const Repair &r, const std::vector<size_t> &points) {
 // reference needs it.
 void pair_passes(Repair &r, const DeepOptions &options) {
     std::vector<size_t> points = doubtful_points(r);
-    r.picture->pair_points = static_cast<long>(points.size());
     if (points.empty())
         return;
     ReferenceOrbit orbit{};
@@ -404,6 +403,7 @@ void repair(const Numbers &n, long double spacing, const DeepOptions &options, D
     r.depth = picture.depth;
     r.smooth = options.smooth;
     r.picture = &picture;
+    picture.pair_points = static_cast<long>(doubtful_points(r).size());
     pair_passes(r, options);
     picture.pair_seconds = seconds_since(start);
     picture.fine_points = static_cast<long>(doubtful_points(r).size());
@@ -425,7 +425,6 @@ void repair(const Numbers &n, long double spacing, const DeepOptions &options, D
     picture.references += r.references.load();
     mpfr_clear(r.half);
 }
-
 
 }  // namespace
 

@@ -98,9 +98,11 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             n += static_cast<int32_t>(skip);
             continue;
         }
-        B Z_bound = static_cast<B>(std::fabs(Z_re[m]) + std::fabs(Z_im[m]));
+        B Z_bound;
         if constexpr (sizeof(B) == sizeof(double))
             Z_bound = work.orbit->size[static_cast<size_t>(m)];
+        else
+            Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         error = 2 * std::sqrt(w2_bound) * error + rounding * (4 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
