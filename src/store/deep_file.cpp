@@ -430,6 +430,10 @@ bool deep_file_read_head(const char *name, DeepFile &file, std::string &error) {
     return read_file(name, file, error, HEAD_ONLY);
 }
 
+bool begins_as_deep_file(const uint8_t *bytes, long n) {
+    return n >= static_cast<long>(sizeof magic) && std::memcmp(bytes, magic, sizeof magic) == 0;
+}
+
 bool is_deep_file_name(const char *name) {
     size_t n = std::strlen(name);
     if (n < 5)

@@ -57,5 +57,7 @@ bool deep_file_write(const char *name, const DeepFile &file, std::string &error)
 bool deep_file_read(const char *name, DeepFile &file, std::string &error);
 // Everything but the per-point arrays, for the file menu's panel and the chain walker (fast).
 bool deep_file_read_head(const char *name, DeepFile &file, std::string &error);
+// Whether the first n bytes of a file begin as a deep picture file does.
+bool begins_as_deep_file(const uint8_t *bytes, long n);
 // Whether a name ends in ".orxd" in any case.
 bool is_deep_file_name(const char *name);
