@@ -279,39 +279,6 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 // ---- the work ------------------------------------------------------------------
 
-DeepStage shown_stage;
-const char *progress_name;
-
-void show_progress(DeepStage stage, long done, long total) {
-    if (stage != shown_stage) {
-        progress_end();
-        progress_begin(progress_name, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
-                                      : stage == DEEP_STAGE_POINTS  ? "rows"
-                                      : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
-                                      : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
-                                      : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
-                                                                    : "tiles computed again");
-        shown_stage = stage;
-    }
-    progress_show(done, total);
-}
-
-bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid) {
-    DeepOptions options;
-    options.threads = render_threads();
-    options.samples = samples;
-    options.smooth = smooth;
-    options.progress = show_progress;
-    shown_stage = DEEP_STAGE_POINTS;
-    progress_begin(progress_name, "rows");
-    std::string error;
-    bool ok = deep_render(p.square, p.size, options, grid, error);
-    progress_end();
-    if (!ok)
-        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
-    return ok;
-}
-
 // The outputs are checked before any work, and neither may be a picture.
 int check_outputs(const char *picture, const char *out, const char *counts, bool force) {
     if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
@@ -330,9 +297,11 @@ int check_outputs(const char *picture, const char *out, const char *counts, bool
 // The picture's own file: the coloured PNG, or the .orxd of every point's
 // count and smooth value (kept whatever the colouring, so that it can be
 // coloured either way later).
+const char *progress_name;
+
 int write_picture(const DeepRequest &r, const DeepParameters &p, const char *out, DeepPicture &grid) {
     bool file = is_deep_file_name(out);
-    if (!render(p, r.samples, file || r.colouring.smooth, grid))
+    if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
         return EXIT_USAGE;
     if (file) {
         DeepFile deep;
@@ -352,7 +321,7 @@ int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out
         return status;
     if (counts != nullptr) {
         std::vector<int32_t> values;
-        if (r.samples % 2 == 0 && !render(p, 1, false, grid))
+        if (r.samples % 2 == 0 && !render_deep(p, 1, false, progress_name, grid))
             return EXIT_FAILED;
         pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
         if (!write_counts(counts, p.size, values)) {

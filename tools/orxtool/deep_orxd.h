@@ -29,6 +29,10 @@ void colour_deep_file(const DeepFile &file, const uint8_t *map, const SmoothColo
 // The picture as it was made to look: its own palette and colouring.
 // False, with the reason on standard error, when it cannot be read.
 bool deep_file_image(const char *name, std::vector<uint8_t> &rgb);
+// orxtool info of an .orxd in the current folder: every field of the head,
+// the chain, the file's size and what its points hold. EXIT_DONE, or
+// EXIT_FAILED after saying why the file is no deep picture.
+int deep_file_info(const char *name);
 // The stored counts as a grid of one sample a point, for the colouring of
 // deep_output.h.
 void grid_of_deep_file(const DeepFile &file, DeepPicture &grid);

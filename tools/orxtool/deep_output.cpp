@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/smooth.h"
+#include "progress.h"
+#include "render.h"
 #include "platform/platform.h"
 #include "state/colours.h"
 
@@ -52,7 +54,41 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
         rgb[c] = entry[c];
 }
 
+DeepStage shown_stage;
+const char *progress_label;
+
+void show_progress(DeepStage stage, long done, long total) {
+    if (stage != shown_stage) {
+        progress_end();
+        progress_begin(progress_label, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
+                                       : stage == DEEP_STAGE_POINTS  ? "rows"
+                                       : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
+                                       : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
+                                       : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
+                                                                     : "tiles computed again");
+        shown_stage = stage;
+    }
+    progress_show(done, total);
+}
+
 }  // namespace
+
+bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid) {
+    DeepOptions options;
+    options.threads = render_threads();
+    options.samples = samples;
+    options.smooth = smooth;
+    options.progress = show_progress;
+    progress_label = label;
+    shown_stage = DEEP_STAGE_POINTS;
+    progress_begin(label, "rows");
+    std::string error;
+    bool ok = deep_render(p.square, p.size, options, grid, error);
+    progress_end();
+    if (!ok)
+        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+    return ok;
+}
 
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {
