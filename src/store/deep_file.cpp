@@ -394,9 +394,11 @@ bool read_points(Reader &r, DeepFile &f) {
 enum ReadPart { HEAD_ONLY, WHOLE };
 
 bool read_file(const char *name, DeepFile &file, std::string &error, ReadPart part) {
-    PlatformFile *opened = file_open_read(name);
+    bool in_folder = std::strchr(name, '/') == nullptr;
+    PlatformFile *opened = in_folder ? file_open_read(name) : file_open_path(name);
     if (opened == nullptr) {
-        error = file_exists(name) ? std::string("cannot open ") + name + ": " + file_error()
+        bool exists = in_folder ? file_exists(name) : access(name, F_OK) == 0;
+        error = exists ? std::string("cannot open ") + name + ": " + file_error()
                                   : std::string(name) + " does not exist";
         return false;
     }

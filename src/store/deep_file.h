@@ -46,8 +46,8 @@ struct DeepFile {
 
 // Names are resolved as the explorer resolves picture names: a plain name
 // in the current folder as given, else the one file matching it ignoring
-// case. The writer also takes a path with a folder, as the command-line
-// tools give one; the readers take plain names (the tools enter the folder).
+// case; a name with a folder in it is the path it is, as the command-line
+// tools give one.
 
 // Written as every picture is: temporary beside it, fsync, rename. False with a sentence in error.
 // A field out of its range or arrays that are not one value a point are

@@ -32,7 +32,7 @@ int check_exists(const char *path);
 // before anything waits on it).
 int check_readable_file(const char *path);
 // A picture named by the user, by its kind: an .orx picture by
-// check_picture, a PNG (read by the caller) by check_readable_file, so
+// check_picture, a PNG or an .orxd (read by the caller) by check_readable_file, so
 // that a FIFO or a device is refused as what it is before anything reads it.
 int check_picture_or_png(const char *name);
 // A picture of that name already there is replaced only when forced.

@@ -112,18 +112,26 @@ bool read_long_chain(const char *name, LongChain &chain) {
         }
         next = p.parent;
     }
+    // An .orxd keeps no chain text: it is the walk's own from the link up.
+    for (size_t k = chain.links.size(); k-- > 0;)
+        if (chain.links[k].deep_file)
+            chain.links[k].deep_parameters.chain = long_chain_text(chain, k);
     return !chain.links.empty();
+}
+
+std::string long_chain_text(const LongChain &chain, size_t from) {
+    std::string text;
+    for (size_t i = from; i < chain.links.size(); ++i)
+        text += (i > from ? " < " : "") + chain.links[i].name;
+    if (chain.end != CHAIN_COMPLETE)
+        text += (chain.links.empty() ? "" : " < ") + chain.end_name + " (" + chain_end_word(chain.end) + ")";
+    return text;
 }
 
 std::string long_chain_text(const char *name) {
     static LongChain chain;
     read_long_chain(name, chain);
-    std::string text;
-    for (size_t i = 0; i < chain.links.size(); ++i)
-        text += (i ? " < " : "") + chain.links[i].name;
-    if (chain.end != CHAIN_COMPLETE)
-        text += (chain.links.empty() ? "" : " < ") + chain.end_name + " (" + chain_end_word(chain.end) + ")";
-    return text;
+    return long_chain_text(chain, 0);
 }
 
 // ---- parents that hold their children ----------------------------------------------

@@ -41,6 +41,8 @@ struct LongChain {
 bool read_long_chain(const char *name, LongChain &chain);
 // "c.png < b.orxd < a.orx < all.orx", with where the walk stopped short.
 std::string long_chain_text(const char *name);
+// The same of a chain read, from link `from` up.
+std::string long_chain_text(const LongChain &chain, size_t from);
 // The first link (1 ... ) whose parent's square does not hold the link's
 // own square, within the parent's spacing: the parent was replaced by
 // another picture of that name. 0 when every parent holds its child.
