@@ -213,7 +213,9 @@ bool put_stream(std::string &out, const std::vector<T> &values, std::string &err
     return true;
 }
 
-bool file_bytes(const DeepFile &f, std::string &out, std::string &error) {
+}  // namespace
+
+bool deep_file_encode(const DeepFile &f, std::string &out, std::string &error) {
     const char *problem = head_problem(f);
     size_t points = static_cast<size_t>(f.size) * static_cast<size_t>(f.size > 0 ? f.size : 0);
     if (problem == nullptr && f.counts.size() != points)
@@ -236,6 +238,8 @@ bool file_bytes(const DeepFile &f, std::string &out, std::string &error) {
            (f.smooth_values.empty() || put_stream(out, f.smooth_values, error)) &&
            (f.unsettled.empty() || put_stream(out, f.unsettled, error));
 }
+
+namespace {
 
 bool write_in_folder(const char *name, const std::string &bytes) {
     PlatformFile *file = file_create(name);
@@ -415,7 +419,7 @@ bool read_file(const char *name, DeepFile &file, std::string &error, ReadPart pa
 
 bool deep_file_write(const char *name, const DeepFile &file, std::string &error) {
     std::string bytes;
-    if (!file_bytes(file, bytes, error))
+    if (!deep_file_encode(file, bytes, error))
         return false;
     bool in_folder = std::strchr(name, '/') == nullptr;
     if ((in_folder ? write_in_folder(name, bytes) : write_path(name, bytes)))
