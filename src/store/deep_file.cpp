@@ -6,6 +6,7 @@
 // the grid and by the most zlib can unpack from that many bytes.
 #include "store/deep_file.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <bit>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/platform.h"
 
