@@ -216,6 +216,8 @@ int parse_movie(int argc, char **argv, MovieRequest &r) {
         return usage_error(movie_usage, "--depth goes with --to RE IM SPAN", "");
     if (r.to_words == 3 && (!is_decimal(r.to[0]) || !is_decimal(r.to[1]) || decimal_sign(r.to[2]) <= 0))
         return usage_error(movie_usage, "--to takes a deep PNG or RE IM SPAN, decimals with SPAN above 0", "");
+    if (r.colouring.automatic)  // one density for a whole film is not settled yet
+        return usage_error(movie_usage, "--density auto is for png and deep; a film takes --density D", "");
     return finish_colouring(r.colouring, movie_usage);
 }
 
