@@ -348,6 +348,8 @@ int run_deep(int argc, char **argv) {
     p.palette = r.palette.label;
     p.colouring = r.colouring.smooth ? colouring_text(r.colouring) : "counts";
     char picture[PATH_MAX] = "";
+    if (r.from)
+        find_picture(r.words[0]);
     if (r.from && !absolute_path(r.words[0], picture))
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);

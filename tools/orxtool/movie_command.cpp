@@ -377,6 +377,8 @@ int run_movie(int argc, char **argv) {
         r.dir[--n] = 0;
     if (ends_with_extension(r.dir) || !absolute_path(r.dir, dir))
         return usage_error(movie_usage, "not a folder for frames: ", r.dir);
+    if (r.to_words == 1)
+        find_picture(r.to[0]);
     if (r.to_words == 1 && !absolute_path(r.to[0], to_path))
         return failure("the path is too long: ", r.to[0]);
     if (r.to_words == 1 && check_readable_file(r.to[0]) != EXIT_DONE)
