@@ -47,9 +47,12 @@ if command -v clang++ >/dev/null 2>&1; then
   fuzz="$root/build/fuzz"
   # The engine's x87 loop is written in Intel syntax inside inline assembly,
   # which clang's own assembler does not take: the system assembler does.
+  # -fno-autolink: clang would give every object an empty .linker-options
+  # section of a type only its own tools know, which the system assembler
+  # warns of once a file.
   cmake -S "$root" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORX_WERROR=ON -DORX_SANITIZE=ON -DORX_FUZZ=ON \
-        -DORX_TESTS=OFF -DORX_SDL=OFF -DCMAKE_CXX_FLAGS=-fno-integrated-as >/dev/null
+        -DORX_TESTS=OFF -DORX_SDL=OFF "-DCMAKE_CXX_FLAGS=-fno-integrated-as -fno-autolink" >/dev/null
   cmake --build "$fuzz" -j "$jobs" --target orx_fuzz orxtool
   rm -rf "$fuzz/seeds"
   "$root/tests/fuzz/make_seeds.sh" "$fuzz/orxtool" "$fuzz/seeds"
