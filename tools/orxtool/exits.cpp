@@ -32,8 +32,10 @@ int end_stop_failure(const char *why, const std::vector<std::string> &deep_words
     if (deep_words.empty())
         return EXIT_FAILED;
     std::string line = "orxtool deep";
-    for (const std::string &word : deep_words)
-        line += " " + shell_word(word);
+    for (const std::string &word : deep_words) {  // appended: GCC 12 -O3 warns of " " + std::string
+        line += ' ';
+        line += shell_word(word);
+    }
     std::fprintf(stderr, "orxtool: past it, deep pictures go on:\n  %s\n", line.c_str());
     return EXIT_FAILED;
 }
