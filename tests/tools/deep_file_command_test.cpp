@@ -178,6 +178,7 @@ TEST_F(DeepFileCommands, AnOrxdIsReplacedOnlyWhenForcedAndNeverWhileItIsAParent)
     ToolRun run = orxtool("deep --from all.orx 0 0 100 300 a.orxd --size 21");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+    EXPECT_EQ(orxtool("deep --from all.orx 0 0 100 300 A.ORXD --size 21").status, 2);  // the same file
     EXPECT_EQ(orxtool("deep --from all.orx 0 0 100 300 x.png --counts a.orxd").status, 2);
     EXPECT_EQ(read_file_bytes("a.orxd"), old);
     ASSERT_EQ(orxtool("deep --from all.orx 0 0 100 300 a.orxd --size 21 --force").status, 0);
