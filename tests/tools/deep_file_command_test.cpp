@@ -105,6 +105,7 @@ TEST_F(DeepFileCommands, PngColoursTheStoredCountsAsADeepPngOfThemLooks) {
         {"--palette 4 --smooth --density 0.25 --offset 7", "", "--palette 4 --smooth --density 0.25 --offset 7"},
         {"--palette 4", "--palette 2 --smooth --density 3", "--palette 2 --smooth --density 3"},
         {"", "--size 30", "--size 30"},
+        {"--smooth --density auto", "", "--smooth --density auto"},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(orxtool(numbers + " d.orxd --size 25 --force " + c.made).status, 0) << c.made;

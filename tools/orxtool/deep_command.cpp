@@ -309,12 +309,7 @@ int write_picture(DeepRequest &r, DeepParameters &p, const char *out, DeepPictur
     bool file = is_deep_file_name(out);
     if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
         return EXIT_USAGE;
-    if (r.colouring.automatic) {
-        std::vector<double> values;
-        picture_values(grid, values);
-        settle_density(r.colouring, values.data(), values.size());
-        p.colouring = colouring_text(r.colouring);
-    }
+    settle_picture_density(r.colouring, grid, p);
     if (file) {
         DeepFile deep;
         deep_file_of(p, grid, r.palette.number, r.colouring, deep);

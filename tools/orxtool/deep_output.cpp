@@ -96,6 +96,15 @@ void picture_values(const DeepPicture &grid, std::vector<double> &values) {
         values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
 }
 
+void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p) {
+    if (!choice.automatic)
+        return;
+    std::vector<double> values;
+    picture_values(grid, values);
+    settle_density(choice, values.data(), values.size());
+    p.colouring = colouring_text(choice);
+}
+
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {
     int size = grid.size / samples;
