@@ -398,7 +398,7 @@ TEST_F(OrxtoolTest, HelpAndUsageErrors) {
                              "  png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n",
                              "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME [--force]\n",
                              "  deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
-                             "       [--palette N|MAP] [--counts FILE]\n"
+                             "       [--palette N|MAP] [--counts FILE] [--force]\n"
                              "       [--smooth [--density D] [--offset O]]\n",
                              "  deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"})
         EXPECT_NE(help.find(line), std::string::npos) << line << help;

@@ -30,10 +30,10 @@ namespace {
 
 const char deep_usage[] =
     "usage: orxtool deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
     "                    [--smooth [--density D] [--offset O]]\n"
     "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
     "                    [--smooth [--density D] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
@@ -57,7 +57,9 @@ const char deep_usage[] =
     "  --aa K          K x K samples averaged per pixel, 1 ... 8\n"
     "  --palette N     one of the six palettes (default 1), or a colour map file\n"
     "  --counts FILE   also the raw counts: one text row of N numbers a line,\n"
-    "                  top row first\n"
+    "                  top row first (-, /dev/stdout, /dev/stderr: the stream)\n"
+    "  --force         replace a deep PNG already there (never one that another\n"
+    "                  picture in its folder names as its parent)\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
     "                  --offset O), as orxtool png --smooth does\n"
     "\n"
@@ -80,8 +82,11 @@ const char deep_usage[] =
     "The PNG carries the square as exact decimals, the depth, the size, the\n"
     "precision, the parent and its square, the chain down from the overview and\n"
     "the palette as text chunks (orxtool info shows them). OUT.png and the\n"
-    "counts are written through temporary files: a refused or interrupted run\n"
-    "leaves no file behind. Bad input is refused with exit status 2.\n";
+    "counts are written through temporary files and take their names together:\n"
+    "a refused, failed or interrupted run leaves no new file and the old ones\n"
+    "as they were. An output that is a symbolic link is written at the end of\n"
+    "its links (a link to no file is refused). Bad input is refused with exit\n"
+    "status 2.\n";
 
 enum { PICTURE_POINTS_DEFAULT = 401 };
 
@@ -92,6 +97,7 @@ struct DeepRequest {
     PaletteChoice palette;
     ColouringChoice colouring;
     char *counts = nullptr;
+    bool force = false;
 };
 
 int take_option(int argc, char **argv, int &i, DeepRequest &r) {
@@ -125,6 +131,8 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
         const char *a = argv[i];
         if (std::strcmp(a, "--from") == 0) {
             r.from = true;
+        } else if (std::strcmp(a, "--force") == 0) {
+            r.force = true;
         } else if (std::strcmp(a, "--size") == 0 || std::strcmp(a, "--aa") == 0 ||
                    std::strcmp(a, "--palette") == 0 || std::strcmp(a, "--counts") == 0) {
             int status = take_option(argc, argv, i, r);
@@ -278,36 +286,20 @@ bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid
     return ok;
 }
 
-// The outputs are checked before any work, and neither may be a picture.
-int check_outputs(const char *picture, const char *out, const char *counts) {
-    if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
-        return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
-    int status = check_png_output(picture, out);
-    if (status == EXIT_DONE && counts != nullptr)
-        status = check_png_output(picture, counts);
-    if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
-        status = refusal("the counts and the PNG would be the same file: ", out);
-    return status;
-}
-
 int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
     if (!render(p, r.samples, r.colouring.smooth, grid))
         return EXIT_USAGE;
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    if (!write_deep_png(out, p, rgb))
-        return cannot_write(out);
+    std::vector<int32_t> values;
     if (counts != nullptr) {
-        std::vector<int32_t> values;
         if (r.samples % 2 == 0 && !render(p, 1, false, grid))
             return EXIT_FAILED;
         pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
-        if (!write_counts(counts, p.size, values)) {
-            std::remove(out);
-            return cannot_write(counts);
-        }
     }
+    if (const char *failed = write_deep_outputs(out, counts, p, rgb, values))
+        return cannot_write(failed);
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -328,7 +320,7 @@ int run_deep(int argc, char **argv) {
     if (status != EXIT_DONE)
         return status;
     char out[PATH_MAX], counts[PATH_MAX];
-    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !absolute_path(r.counts, counts)))
+    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !output_path(r.counts, counts)))
         return failure("the output path is too long", "");
     DeepParameters p;
     p.name = base_name(out);
@@ -341,7 +333,7 @@ int run_deep(int argc, char **argv) {
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
     if (status == EXIT_DONE)
-        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr);
+        status = check_deep_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

@@ -29,7 +29,7 @@ namespace {
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble]\n"
+    "                   [--part K/N [--resume] | --assemble] [--force]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -66,10 +66,12 @@ const char png_usage[] =
     "                 process makes, and removes them; when bands are missing it\n"
     "                 names them and fails (status 1)\n"
     "\n"
-    "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
-    "output. The output is never FILE itself nor any other picture file,\n"
-    "whatever its name. The PNG carries the picture's parameters as text chunks\n"
-    "(see orxtool info).\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; - (or /dev/stdout) writes the\n"
+    "PNG to standard output. The output is never FILE itself nor any other\n"
+    "picture file, whatever its name; a deep PNG (orxtool deep) is replaced only\n"
+    "with --force, and never one that another picture in its folder names as its\n"
+    "parent. An OUT that is a symbolic link is written at the end of its links.\n"
+    "The PNG carries the picture's parameters as text chunks (see orxtool info).\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -167,6 +169,7 @@ void show_rows(long done, long total) { progress_show(done, total); }
 
 int run_png(int argc, char **argv) {
     PngRequest r;
+    bool force = take_force(argc, argv);
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
         return status;
@@ -179,7 +182,8 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!to_stdout && (status = check_png_output(name, path)) != EXIT_DONE)
+    if (!to_stdout && ((status = check_png_output(name, path)) != EXIT_DONE ||
+                       (status = check_deep_replace(path, force)) != EXIT_DONE))
         return status;
     if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;
