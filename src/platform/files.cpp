@@ -465,6 +465,28 @@ int temporary_create(const char *path, char temp[PATH_MAX]) {
     return fd;
 }
 
+bool temporary_write(const char *path, const void *bytes, long n, char temp[PATH_MAX]) {
+    int fd = temporary_create(path, temp);
+    if (fd < 0)
+        return false;
+    bool ok = write_all(fd, static_cast<const uint8_t *>(bytes), n);
+    if (ok && fsync(fd) != 0) {
+        remember_errno();
+        ok = false;
+    }
+    if (!close_checked(fd) && ok) {
+        remember_errno();
+        ok = false;
+    }
+    if (!ok)
+        temporary_discard(temp);
+    return ok;
+}
+
+bool descriptor_write(int fd, const void *bytes, long n) {
+    return write_all(fd, static_cast<const uint8_t *>(bytes), n);
+}
+
 void temporary_discard(const char *temp) {
     int slot = temporary_slot(temp);
     unlink(temp);

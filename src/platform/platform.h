@@ -158,6 +158,14 @@ bool file_delete(const char *name);
 int temporary_create(const char *path, char temp[PATH_MAX]);
 bool temporary_publish(const char *temp, const char *path);
 void temporary_discard(const char *temp);
+// The bytes made whole in a temporary of temporary_create beside path
+// (written, flushed to disk and closed; its name in temp), left for
+// temporary_publish or temporaries_publish; false (reason noted, nothing
+// left) when they cannot be.
+bool temporary_write(const char *path, const void *bytes, long n, char temp[PATH_MAX]);
+// The bytes whole to an open descriptor (a standard stream); false (reason
+// noted) when they cannot be.
+bool descriptor_write(int fd, const void *bytes, long n);
 // Several temporaries of temporary_create published as one: each renamed
 // over its file, in order, the last one last (the commit); when a rename
 // fails, those done are undone (the old file back, or none where there was

@@ -4,9 +4,7 @@
 #include "deep_output.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,40 +18,6 @@
 #include "state/colours.h"
 
 namespace {
-
-// The system's reason is kept for file_error(), as the platform's writes keep theirs.
-bool write_all(int fd, const std::string &text) {
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            note_file_error(n < 0 ? std::strerror(errno) : "nothing could be written");
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The counts whole on disk in a temporary beside path (its name in temp).
-bool counts_temporary(const char *path, const std::string &text, char temp[PATH_MAX]) {
-    int fd = temporary_create(path, temp);
-    if (fd < 0)
-        return false;
-    bool ok = write_all(fd, text);
-    if (ok && fsync(fd) != 0) {
-        note_file_error(std::strerror(errno));
-        ok = false;
-    }
-    if (close(fd) != 0 && ok) {
-        note_file_error(std::strerror(errno));
-        ok = false;
-    }
-    if (!ok)
-        temporary_discard(temp);
-    return ok;
-}
 
 std::string counts_text(int size, const std::vector<int32_t> &counts) {
     std::string text;
@@ -156,8 +120,9 @@ const char *write_deep_outputs(const char *out, const char *counts, const DeepPa
     if (counts != nullptr) {
         std::string text = counts_text(p.size, values);
         int stream = standard_stream(counts);
-        bool ok = stream >= 0 ? std::fflush(stdout) == 0 && write_all(stream, text)
-                              : counts_temporary(counts, text, counts_temp);
+        long bytes = static_cast<long>(text.size());
+        bool ok = stream >= 0 ? std::fflush(stdout) == 0 && descriptor_write(stream, text.data(), bytes)
+                              : temporary_write(counts, text.data(), bytes, counts_temp);
         if (!ok) {
             temporary_discard(png_temp);
             return counts;

@@ -102,28 +102,34 @@ int check_png_output(const char *picture, const char *path) {
     return check_folder_takes_files(target, path);
 }
 
-// The one place that knows which pictures name a parent: the deep PNGs of
-// the folder by their parent chunk. The first one in path's folder that
-// names path's file (ignoring case, as names are found), else "".
+// Whether the folder's entry name is a picture that names base as its
+// parent: a deep PNG by its parent chunk. The one place that knows which
+// kinds of picture can have a deep PNG as parent; another kind joins here.
+static bool names_as_parent(const std::string &folder, const char *name, const char *base) {
+    if (name[0] == '.' || strcasecmp(name, base) == 0)
+        return false;
+    DeepParameters p;
+    return ends_with_extension(name, ".png") &&
+           read_deep_text((folder + "/" + name).c_str(), p) == DEEP_TEXT_FOUND &&
+           strcasecmp(p.parent.c_str(), base) == 0;
+}
+
+// The first picture in path's folder that names path's file as its parent
+// (ignoring case, as names are found), else "".
 static std::string child_naming(const char *path) {
     const char *slash = std::strrchr(path, '/');
     std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
     const char *base = slash == nullptr ? path : slash + 1;
     DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return "";
     std::string child;
-    while (dir != nullptr && child.empty())
-        if (struct dirent *entry = readdir(dir)) {
-            const char *name = entry->d_name;
-            DeepParameters p;
-            if (name[0] != '.' && strcasecmp(name, base) != 0 && ends_with_extension(name, ".png") &&
-                read_deep_text((folder + "/" + name).c_str(), p) == DEEP_TEXT_FOUND &&
-                strcasecmp(p.parent.c_str(), base) == 0)
-                child = name;
-        } else {
+    while (struct dirent *entry = readdir(dir))
+        if (names_as_parent(folder, entry->d_name, base)) {
+            child = entry->d_name;
             break;
         }
-    if (dir != nullptr)
-        closedir(dir);
+    closedir(dir);
     return child;
 }
 
