@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -77,9 +78,17 @@ void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &co
                 grid.counts[static_cast<size_t>(j * samples + middle) * grid.size + i * samples + middle];
 }
 
+// What was printed before goes out before the counts on the same stream.
+static bool flush_standard_output(void) {
+    if (std::fflush(stdout) == 0)
+        return true;
+    note_file_error(std::strerror(errno));
+    return false;
+}
+
 // Whether the two paths reach one file: the same target, or (both there)
 // the same device and inode.
-bool same_file(const char *a, const char *b) {
+static bool same_file(const char *a, const char *b) {
     char one[PATH_MAX], two[PATH_MAX];
     if (!output_target(a, one) || !output_target(b, two))
         return false;
@@ -121,7 +130,7 @@ const char *write_deep_outputs(const char *out, const char *counts, const DeepPa
         std::string text = counts_text(p.size, values);
         int stream = standard_stream(counts);
         long bytes = static_cast<long>(text.size());
-        bool ok = stream >= 0 ? std::fflush(stdout) == 0 && descriptor_write(stream, text.data(), bytes)
+        bool ok = stream >= 0 ? flush_standard_output() && descriptor_write(stream, text.data(), bytes)
                               : temporary_write(counts, text.data(), bytes, counts_temp);
         if (!ok) {
             temporary_discard(png_temp);
