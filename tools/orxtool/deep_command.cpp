@@ -31,10 +31,10 @@ namespace {
 const char deep_usage[] =
     "usage: orxtool deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
     "                    [--palette N|MAP] [--counts FILE] [--force]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"
     "                    [--palette N|MAP] [--counts FILE] [--force]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
     "the end stop, as a PNG of N x N points: s = SPAN / (N - 1), point (i, j) is\n"
@@ -61,7 +61,12 @@ const char deep_usage[] =
     "  --force         replace a deep PNG already there (never one that another\n"
     "                  picture in its folder names as its parent)\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
-    "                  --offset O), as orxtool png --smooth does\n"
+    "                  --offset O), as orxtool png --smooth does; --density auto\n"
+    "                  takes the density at which the picture's own points, from\n"
+    "                  the 5th to the 95th percentile of the escaped ones' values,\n"
+    "                  span two turns of the palette (1000 entries): the choice\n"
+    "                  for deep pictures, whose counts run into the tens of\n"
+    "                  thousands\n"
     "\n"
     "How: a reference orbit of the centre in MPFR, at the bits from the\n"
     "centre's magnitude down to the spacing plus 96; every point by\n"
@@ -286,10 +291,16 @@ bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid
     return ok;
 }
 
-int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
     if (!render(p, r.samples, r.colouring.smooth, grid))
         return EXIT_USAGE;
+    if (r.colouring.automatic) {
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+    }
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
     std::vector<int32_t> values;
@@ -329,6 +340,8 @@ int run_deep(int argc, char **argv) {
     p.palette = r.palette.label;
     p.colouring = r.colouring.smooth ? colouring_text(r.colouring) : "counts";
     char picture[PATH_MAX] = "";
+    if (r.from)
+        find_picture(r.words[0]);
     if (r.from && !absolute_path(r.words[0], picture))
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
