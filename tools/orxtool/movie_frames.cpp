@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "exits.h"
 #include "file_checks.h"
@@ -145,21 +147,33 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
         progress_show(++done, mine);
     }
     progress_end();
+    report_images(r, dir, kind, count, mine, kept, redone);
+    return EXIT_DONE;
+}
+
+void report_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count, long mine,
+                   long kept, long redone) {
     char part[64] = "";
     if (r.part.n != 0)
         std::snprintf(part, sizeof part, "part %ld/%ld, %ld of ", r.part.k, r.part.n, mine);
     std::printf("%s: %s%ld %s (%ld kept from before, %ld made again for other settings)\n", dir,
                 part, count, image_noun(kind), kept, redone);
-    return EXIT_DONE;
 }
 
 int check_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
                  Square (*square)(const Journey &, const MovieRequest &, long),
                  const Journey &journey) {
-    std::string settings = image_settings(r, kind), list;
+    std::string settings = image_settings(r, kind);
+    return report_missing(dir, kind, count, [&](long i) {
+        return image_done(r, image_path(dir, kind, i), square(journey, r, i), settings);
+    });
+}
+
+int report_missing(const char *dir, FilmImageKind kind, long count, const std::function<bool(long)> &done) {
+    std::string list;
     long missing = 0;
     for (long i = 0; i < count; ++i) {
-        if (image_done(r, image_path(dir, kind, i), square(journey, r, i), settings))
+        if (done(i))
             continue;
         if (++missing <= MISSING_SHOWN)
             list += (missing > 1 ? ", " : "") + std::to_string(i + 1);
@@ -181,4 +195,16 @@ bool holds_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
             break;
     }
     return false;
+}
+
+bool image_of_name(const std::string &name, FilmImageKind kind, long &index) {
+    const char *prefix = image_prefix(kind);
+    size_t n = std::strlen(prefix);
+    if (name.compare(0, n, prefix) != 0 || name.size() <= n || name[n] < '0' || name[n] > '9')
+        return false;
+    long i = std::strtol(name.c_str() + n, nullptr, 10) - 1;
+    if (i < 0 || i >= INDEX_MAX || "/" + name != image_path("", kind, i))
+        return false;
+    index = i;
+    return true;
 }

@@ -15,6 +15,7 @@ struct MovieRequest {
     long frames = 0;
     bool resume = false, video = true, force = false;
     bool keyframes = false, assemble = false;
+    bool check = false;  // --check: refuse what the run would refuse, make nothing
     Part part{0, 0};  // n 0: the whole film in this process
     PaletteChoice palette;
     ColouringChoice colouring;

@@ -13,6 +13,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "palette_option.h"
+#include "part_lock.h"
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
@@ -29,7 +30,7 @@ namespace {
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble]\n"
+    "                   [--part K/N [--resume] | --assemble] [--check]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -64,7 +65,8 @@ const char png_usage[] =
     "                 folder that holds bands of its own\n"
     "  --assemble     joins the bands into OUT, the same file a render in one\n"
     "                 process makes, and removes them; when bands are missing it\n"
-    "                 names them and fails (status 1)\n"
+    "                 names them and fails (status 1)\n"    "  --check        computes and writes nothing: refuses what the same line\n"
+    "                 without --check would refuse, else says so (status 0)\n"
     "\n"
     "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
     "output. The output is never FILE itself nor any other picture file,\n"
@@ -79,7 +81,7 @@ struct PngRequest {
     long size = 0;
     int16_t samples = 1;
     Part part{0, 0};
-    bool assemble = false, resume = false;
+    bool assemble = false, resume = false, check = false;
 };
 
 enum { POSTER_SIZE_MAX = 40000 };
@@ -119,6 +121,8 @@ int parse_png(int argc, char **argv, PngRequest &r) {
             r.assemble = true;
         } else if (std::strcmp(option, "--resume") == 0) {
             r.resume = true;
+        } else if (std::strcmp(option, "--check") == 0) {
+            r.check = true;
         } else if (std::strcmp(option, "--palette") == 0) {
             if (!parse_palette(argv[++i], r.palette))
                 return EXIT_USAGE;
@@ -165,6 +169,16 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// --check: what the run would refuse has been refused (the bands' folder
+// too, for a render in parts); nothing is made.
+int report_check(const PngRequest &r, const char *path) {
+    bool parts = r.part.n > 0 || r.assemble;
+    if (parts && !check_folder((std::string(path) + ".bands").c_str()))
+        return EXIT_FAILED;
+    std::printf("%s: nothing made (--check)\n", is_standard_output(r.out) ? "standard output" : path);
+    return EXIT_DONE;
+}
+
 int run_png(int argc, char **argv) {
     PngRequest r;
     int status = parse_png(argc, argv, r);
@@ -185,6 +199,8 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    if (r.check)
+        return report_check(r, path);
     if (r.part.n > 0 || r.assemble) {
         BandJob job{name, path, header, static_cast<int>(r.size), r.samples, &r.palette, &r.colouring};
         return r.assemble ? assemble_bands(job) : render_part(job, r.part, r.resume);
