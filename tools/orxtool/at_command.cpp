@@ -91,6 +91,7 @@ const char *square_problem(const PictureHeader &h) {
 
 int at_from_png(char **argv, bool force) {
     PictureParameters p;
+    find_picture(argv[1]);
     if (check_readable_file(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))

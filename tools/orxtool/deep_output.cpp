@@ -54,6 +54,12 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
 
 }  // namespace
 
+void picture_values(const DeepPicture &grid, std::vector<double> &values) {
+    values.resize(grid.counts.size());
+    for (size_t at = 0; at < values.size(); ++at)
+        values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
+}
+
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {
     int size = grid.size / samples;

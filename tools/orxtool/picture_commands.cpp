@@ -249,6 +249,7 @@ int png_info(const char *path) {
 int run_info(int argc, char **argv) {
     if (argc != 1)
         return usage_error(info_usage, "info takes one file", "");
+    find_picture(argv[0]);
     if (ends_with_extension(argv[0], ".png"))
         return png_info(argv[0]);
     const char *name = enter_folder_of(argv[0]);

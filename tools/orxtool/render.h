@@ -34,6 +34,12 @@ void render_band(const Square &square, int size, int first_row, int rows, int sa
                  const uint8_t *map, const SmoothColouring *smooth, std::vector<uint8_t> &rgb,
                  void (*progress)(long done, long total));
 
+// values gets the continuous escape value (engine/smooth.h; no_escape for
+// the points that do not escape) of every point of the size x size grid
+// of the square, row by row from the top, as a render of that size takes
+// its one sample per pixel.
+void square_values(const Square &square, int size, std::vector<double> &values);
+
 // Threads for the work: the engine's own, as many as it iterates on
 // (ORX_THREADS, --threads, else one for each CPU the process may run on).
 int render_threads(void);
