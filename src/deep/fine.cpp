@@ -77,12 +77,9 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     mpfr_clears(b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
 }
 
-PointResult fine_point(const PointWork &work, const FineStart &start, long k_re, long k_im,
-                       mpfr_srcptr half, FineScratch &s) {
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
-    mpfr_mul_si(s.dc_re, half, k_re, MPFR_RNDN);
-    mpfr_mul_si(s.dc_im, half, k_im, MPFR_RNDN);
     const long double dc_size = size_of(s.dc_re, s.dc_im);
     long m = linear_start_at(start.reach, dc_size);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],

@@ -198,7 +198,9 @@ TEST_F(Chaotic, TheFinePassSettlesWhatThePairsLeaveInDoubt) {
         Wide re, im;
         delta(is[k], js[k], re, im);
         EXPECT_TRUE(wide_point(with_start, re, im).doubtful) << is[k] << "," << js[k];
-        PointResult fine = fine_point(with_start, fine_start, 2 * is[k] - (SIZE - 1), (SIZE - 1) - 2 * js[k], half, scratch);
+        mpfr_mul_si(scratch.dc_re, half, 2 * is[k] - (SIZE - 1), MPFR_RNDN);
+        mpfr_mul_si(scratch.dc_im, half, (SIZE - 1) - 2 * js[k], MPFR_RNDN);
+        PointResult fine = fine_point(with_start, fine_start, scratch);
         EXPECT_FALSE(fine.doubtful) << is[k] << "," << js[k];
         EXPECT_EQ(fine.count, plain[k]) << is[k] << "," << js[k];
     }

@@ -1,5 +1,6 @@
-// c = centre + (k_i (s / 2), -k_j (s / 2)), k = 2 i - (size - 1), every value
-// at the chosen precision; the escape test compares |z|^2 with 4 in MPFR.
+// c = centre + (k_i (s / 2), -k_j (s / 2)), k = 2 i - (size - 1), the exact
+// decimal grid point rounded once to the chosen precision, every value
+// after it at that precision; the escape test compares |z|^2 with 4 in MPFR.
 #include "plain/plain_iteration.h"
 
 #include <mpfr.h>
@@ -7,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "deep/decimal.h"
+#include "deep/exact_grid.h"
 
 namespace {
 
@@ -44,28 +45,15 @@ struct Job {
 };
 
 void run(Job *job) {
-    long square_bits = job->square->precision > 0 ? job->square->precision
-                                                  : deep_precision(*job->square, job->size);
     Plain p;
-    mpfr_t centre_re, centre_im, half, offset;
-    mpfr_inits2(job->bits, p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, offset, half,
-                static_cast<mpfr_ptr>(nullptr));
-    mpfr_inits2(square_bits, centre_re, centre_im, static_cast<mpfr_ptr>(nullptr));
-    decimal_to_mpfr(job->square->re.c_str(), centre_re);
-    decimal_to_mpfr(job->square->im.c_str(), centre_im);
-    mpfr_t span;
-    mpfr_init2(span, square_bits);
-    decimal_to_mpfr(job->square->span.c_str(), span);
-    mpfr_div_ui(half, span, 2UL * static_cast<unsigned long>(job->size - 1), MPFR_RNDN);
-    for (size_t k; (k = job->next.fetch_add(1)) < job->i->size();) {
-        mpfr_mul_si(offset, half, 2L * (*job->i)[k] - (job->size - 1), MPFR_RNDN);
-        mpfr_add(p.c_re, centre_re, offset, MPFR_RNDN);
-        mpfr_mul_si(offset, half, (job->size - 1) - 2L * (*job->j)[k], MPFR_RNDN);
-        mpfr_add(p.c_im, centre_im, offset, MPFR_RNDN);
-        (*job->counts)[k] = plain_count(p, job->square->depth);
-    }
-    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, offset, half, centre_re,
-                centre_im, span, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(job->bits, p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, static_cast<mpfr_ptr>(nullptr));
+    ExactGrid grid;
+    if (grid.set(*job->square, job->size, 1))
+        for (size_t k; (k = job->next.fetch_add(1)) < job->i->size();) {
+            grid.point(2L * (*job->i)[k] - (job->size - 1), (job->size - 1) - 2L * (*job->j)[k], p.c_re, p.c_im);
+            (*job->counts)[k] = plain_count(p, job->square->depth);
+        }
+    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, static_cast<mpfr_ptr>(nullptr));
 }
 
 }  // namespace

@@ -193,7 +193,6 @@ bool render_item(const MovieRequest &r, FilmImageKind kind, const FilmSquare &it
         return true;
     }
     DeepOptions options;
-    options.threads = render_threads();
     options.samples = r.samples;
     options.smooth = r.colouring.smooth;
     DeepPicture grid;
