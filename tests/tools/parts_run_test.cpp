@@ -521,4 +521,30 @@ TEST_F(DeepFilmTest, PartsAndAssemblyMakeTheFramesOfOneProcess) {
     }
 }
 
+// With --density auto each frame takes the density of its place on the
+// path: it follows the zoom, moves by small steps from frame to frame, and
+// parts colour their frames as one process does.
+TEST_F(DeepFilmTest, AnAutomaticDensityFollowsTheZoomAndPartsAgree) {
+    const std::string look = " --frames 16 --size 21 --no-video --smooth --density auto";
+    ToolRun one = orxtool("movie d2.png alone" + look);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char *part : {" --part 1/2", " --part 2/2", " --assemble"})
+        ASSERT_EQ(orxtool("movie d2.png parts" + look + part).status, 0) << part;
+    expect_same_images("alone", "parts");
+
+    std::vector<double> log_density;
+    for (const std::string &name : pngs_in("alone")) {
+        std::string colouring = orxtool("info alone/" + name).out;
+        size_t at = colouring.find("smooth, density ");
+        ASSERT_NE(at, std::string::npos) << colouring;
+        EXPECT_NE(colouring.find(" (auto), offset 0", at), std::string::npos) << colouring;
+        log_density.push_back(std::log(std::strtod(colouring.c_str() + at + 16, nullptr)));
+    }
+    double low = *std::min_element(log_density.begin(), log_density.end());
+    double high = *std::max_element(log_density.begin(), log_density.end());
+    EXPECT_GT(high - low, std::log(1.5)) << "one density for the whole film";
+    for (size_t f = 1; f < log_density.size(); ++f)
+        EXPECT_LT(std::abs(log_density[f] - log_density[f - 1]), 0.2) << "frame " << f + 1;
+}
+
 }  // namespace

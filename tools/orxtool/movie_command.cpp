@@ -26,6 +26,7 @@
 #include "file_checks.h"
 #include "long_chain.h"
 #include "movie_deep.h"
+#include "movie_density.h"
 #include "movie_film.h"
 #include "movie_frames.h"
 #include "movie_keys.h"
@@ -43,7 +44,7 @@ namespace {
 
 const char movie_usage[] =
     "usage: orxtool movie FILE.orx|DEEP.png DIR --frames N --size S [--aa K]\n"
-    "                     [--palette N|MAP] [--smooth [--density D] [--offset O]]\n"
+    "                     [--palette N|MAP] [--smooth [--density D|auto] [--offset O]]\n"
     "                     [--fps F] [--resume] [--no-video] [--force] [--keyframes]\n"
     "                     [--part K/N | --assemble] [--check]\n"
     "                     [--to DEEP.png | --to RE IM SPAN [--depth D]]\n"
@@ -60,7 +61,11 @@ const char movie_usage[] =
     "  --aa K       K x K samples per pixel (1 ... 8, default 1)\n"
     "  --palette    1 ... 6 or a colour map file, as for orxtool png\n"
     "  --smooth     colours by the continuous escape value, with --density D and\n"
-    "               --offset O, as for orxtool png\n"
+    "               --offset O, as for orxtool png; --density auto gives each\n"
+    "               frame the density of its place on the path, settled from\n"
+    "               small renders where the key frames stand (one per halving\n"
+    "               of the span) and smoothed over them, so that it follows the\n"
+    "               zoom without flicker (the same in every part)\n"
     "  --fps F      frames per second of the film (1 ... 120, default 25)\n"
     "  --resume     go on with a run that was cut short: a frame already in DIR\n"
     "               is kept when everything that made it is the same (square,\n"
@@ -219,8 +224,6 @@ int parse_movie(int argc, char **argv, MovieRequest &r) {
         return usage_error(movie_usage, "--depth goes with --to RE IM SPAN", "");
     if (r.to_words == 3 && (!is_decimal(r.to[0]) || !is_decimal(r.to[1]) || decimal_sign(r.to[2]) <= 0))
         return usage_error(movie_usage, "--to takes a deep PNG or RE IM SPAN, decimals with SPAN above 0", "");
-    if (r.colouring.automatic)  // one density for a whole film is not settled yet
-        return usage_error(movie_usage, "--density auto is for png and deep; a film takes --density D", "");
     return finish_colouring(r.colouring, movie_usage);
 }
 
@@ -322,6 +325,14 @@ int run_steps(MovieRequest &r, const char *dir, const FilmSteps &steps) {
 
 // The steps of a film above the end stop.
 int run_orx_film(MovieRequest &r, const char *dir, const Journey &j) {
+    static DensityCurve curve;
+    if (r.colouring.automatic && !r.check) {
+        make_density_curve(
+            film_key_count(j), [&](long k) { return std::log(key_square(j, r, k).span); },
+            [&](long k, std::vector<double> &values) { square_values(key_square(j, r, k), DENSITY_PROBE_POINTS, values); },
+            curve);
+        r.density = &curve;
+    }
     FilmSteps steps;
     steps.keys = film_key_count(j);
     steps.count = r.keyframes ? steps.keys : r.frames;
@@ -339,6 +350,16 @@ int run_orx_film(MovieRequest &r, const char *dir, const Journey &j) {
 
 // The steps of a film past the end stop.
 int run_deep_film(MovieRequest &r, const char *dir, const DeepPath &path) {
+    static DensityCurve curve;
+    if (r.colouring.automatic && !r.check) {
+        make_density_curve(
+            deep_key_count(path), [&](long k) { return deep_image_square(r, path, KEY_IMAGE, k).log_span; },
+            [&](long k, std::vector<double> &values) {
+                film_square_values(deep_image_square(r, path, KEY_IMAGE, k), DENSITY_PROBE_POINTS, values);
+            },
+            curve);
+        r.density = &curve;
+    }
     FilmSteps steps;
     steps.keys = deep_key_count(path);
     steps.count = deep_image_count(r, path);

@@ -19,6 +19,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "keyframes.h"
+#include "movie_density.h"
 #include "movie_frames.h"
 #include "movie_keys.h"
 #include "parts.h"
@@ -224,8 +225,9 @@ bool write_item(const MovieRequest &r, const char *dir, FilmImageKind kind, long
 
 // One image made or kept: 1 when kept, 0 when made, -1 (with the message
 // said) when it cannot be written.
-int one_image(const MovieRequest &r, const char *dir, FilmImageKind kind, long index, const FilmSquare &item,
-              const std::string &settings, bool &redone) {
+int one_image(const MovieRequest &request, const char *dir, FilmImageKind kind, long index,
+              const FilmSquare &item, const std::string &settings, bool &redone) {
+    MovieRequest r = coloured_at(request, item.log_span);
     std::string file = image_path(dir, kind, index);
     if (check_png_output(nullptr, file.c_str()) != EXIT_DONE)
         return -1;
@@ -319,6 +321,20 @@ FilmSquare deep_image_square(const MovieRequest &r, const DeepPath &path, FilmIm
     return square_on_path(path, first - u * (first - end), index == 0, index == r.frames - 1, r.size);
 }
 
+void film_square_values(const FilmSquare &item, int size, std::vector<double> &values) {
+    values.clear();
+    if (!item.deep) {
+        square_values(item.flat, size, values);
+        return;
+    }
+    DeepOptions options;
+    options.smooth = true;
+    DeepPicture grid;
+    std::string error;
+    if (deep_render(item.square, size, options, grid, error))
+        picture_values(grid, values);
+}
+
 int render_deep_images(const MovieRequest &r, const char *dir, const DeepPath &path) {
     FilmImageKind kind = computed_kind(r);
     long count = deep_image_count(r, path), kept = 0, redone = 0, mine = 0, done = 0;
@@ -348,7 +364,8 @@ int check_deep_images(const MovieRequest &r, const char *dir, const DeepPath &pa
     std::string settings = image_settings(r, kind);
     long count = kind == KEY_IMAGE ? deep_key_count(path) : r.frames;
     return report_missing(dir, kind, count, [&](long i) {
-        return item_done(r, kind, image_path(dir, kind, i), deep_image_square(r, path, kind, i), settings);
+        FilmSquare item = deep_image_square(r, path, kind, i);
+        return item_done(coloured_at(r, item.log_span), kind, image_path(dir, kind, i), item, settings);
     });
 }
 
@@ -362,11 +379,12 @@ int compose_deep_frames(const MovieRequest &r, const char *dir, const DeepPath &
     progress_begin(dir, "frames");
     for (long f = 0; f < r.frames; ++f) {
         FilmSquare frame = deep_image_square(r, path, COMPOSED_FRAME, f);
+        MovieRequest coloured = coloured_at(r, frame.log_span);
         std::string file = image_path(dir, COMPOSED_FRAME, f);
         int status = check_png_output(nullptr, file.c_str());
         struct stat st;
         if (status == EXIT_DONE && r.resume && stat(file.c_str(), &st) == 0 &&
-            item_done(r, COMPOSED_FRAME, file, frame, settings)) {
+            item_done(coloured, COMPOSED_FRAME, file, frame, settings)) {
             ++kept;
             continue;
         }
@@ -384,7 +402,7 @@ int compose_deep_frames(const MovieRequest &r, const char *dir, const DeepPath &
         KeyImage outer_image{a.flat, key_size, outer.rgb.data()}, inner_image{b.flat, key_size, inner.rgb.data()};
         compose_on_threads(deep_map(frame, r.size, a, key_size), deep_map(frame, r.size, b, key_size), r.size,
                            outer_image, inner_image, pair.along, rgb.data());
-        if (!write_item(r, dir, COMPOSED_FRAME, f, frame, rgb)) {
+        if (!write_item(coloured, dir, COMPOSED_FRAME, f, frame, rgb)) {
             progress_end();
             return cannot_write(file.c_str());
         }

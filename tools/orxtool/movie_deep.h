@@ -46,6 +46,10 @@ long deep_key_count(const DeepPath &path);
 long deep_image_count(const MovieRequest &r, const DeepPath &path);
 FilmSquare deep_image_square(const MovieRequest &r, const DeepPath &path, FilmImageKind kind, long index);
 
+// The continuous escape values of the square at size points a side
+// (no_escape inside), in 80-bit or past the end stop.
+void film_square_values(const FilmSquare &item, int size, std::vector<double> &values);
+
 // Renders the frames (with --keyframes, the key frames) of the path, those
 // of the request's part only when it has one, the deep ones as deep PNGs;
 // with --resume keeps those already made. Says how many it made.

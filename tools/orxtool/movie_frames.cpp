@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "exits.h"
+#include "movie_density.h"
 #include "file_checks.h"
 #include "platform/platform.h"
 #include "progress.h"
@@ -123,11 +125,12 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
         if (r.part.n != 0 && !item_in_part(i, r.part))
             continue;
         Square s = square(journey, r, i);
+        MovieRequest coloured = coloured_at(r, std::log(s.span));
         std::string path = image_path(dir, kind, i);
         int status = check_png_output(nullptr, path.c_str());
         struct stat st;
         if (status == EXIT_DONE && r.resume && stat(path.c_str(), &st) == 0) {
-            if (image_done(r, path, s, settings)) {
+            if (image_done(coloured, path, s, settings)) {
                 ++kept;
                 progress_show(++done, mine);
                 continue;
@@ -136,8 +139,8 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
         }
         if (status == EXIT_DONE) {
             render_square(s, image_size(r, kind), r.samples, r.palette.map,
-                          smooth_colouring(r.colouring), rgb, nullptr);
-            if (!write_image(r, dir, kind, i, s, rgb))
+                          smooth_colouring(coloured.colouring), rgb, nullptr);
+            if (!write_image(coloured, dir, kind, i, s, rgb))
                 status = cannot_write(path.c_str());
         }
         if (status != EXIT_DONE) {
@@ -165,7 +168,8 @@ int check_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lon
                  const Journey &journey) {
     std::string settings = image_settings(r, kind);
     return report_missing(dir, kind, count, [&](long i) {
-        return image_done(r, image_path(dir, kind, i), square(journey, r, i), settings);
+        Square s = square(journey, r, i);
+        return image_done(coloured_at(r, std::log(s.span)), image_path(dir, kind, i), s, settings);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "keyframes.h"
+#include "movie_density.h"
 #include "movie_frames.h"
 #include "png_pixels.h"
 #include "progress.h"
@@ -74,11 +75,12 @@ int compose_frames(const MovieRequest &r, const char *dir, const Journey &j) {
     progress_begin(dir, "frames");
     for (long f = 0; f < r.frames; ++f) {
         Square s = frame_square(j, f, r.frames);
+        MovieRequest coloured = coloured_at(r, std::log(s.span));
         std::string path = image_path(dir, COMPOSED_FRAME, f);
         int status = check_png_output(nullptr, path.c_str());
         struct stat st;
         if (status == EXIT_DONE && r.resume && stat(path.c_str(), &st) == 0 &&
-            image_done(r, path, s, settings)) {
+            image_done(coloured, path, s, settings)) {
             ++kept;
             continue;
         }
@@ -99,7 +101,7 @@ int compose_frames(const MovieRequest &r, const char *dir, const Journey &j) {
         compose_on_threads(map_square(s, r.size, outer_image.square, outer_image.size),
                            map_square(s, r.size, inner_image.square, inner_image.size), r.size,
                            outer_image, inner_image, pair.along, rgb.data());
-        if (!write_image(r, dir, COMPOSED_FRAME, f, s, rgb)) {
+        if (!write_image(coloured, dir, COMPOSED_FRAME, f, s, rgb)) {
             progress_end();
             return cannot_write(path.c_str());
         }

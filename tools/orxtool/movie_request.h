@@ -9,6 +9,8 @@
 #include "palette_option.h"
 #include "parts.h"
 
+struct DensityCurve;
+
 struct MovieRequest {
     char *picture = nullptr, *dir = nullptr;
     int16_t size = 0, samples = 1, fps = 25;
@@ -24,4 +26,7 @@ struct MovieRequest {
     char *to[3] = {nullptr, nullptr, nullptr};
     int to_words = 0;
     long to_depth = 0;
+    // With --density auto: the film's densities along its path
+    // (movie_density.h), set once the path is known.
+    const DensityCurve *density = nullptr;
 };
