@@ -453,6 +453,17 @@ TEST_F(PartsRunTest, TemporariesThatNoRunningPartHoldsAreRemoved) {
     write_file_bytes("film/.frame00005.png.Ab12Cd", {'t'});
     ASSERT_EQ(orxtool(run + " --resume").status, 0);
     EXPECT_FALSE(fs::exists("film/.frame00005.png.Ab12Cd"));
+
+    // A poster's bands the same way: the assembly then leaves no folder.
+    ASSERT_EQ(orxtool(std::string(render) + " --part 1/2").status, 0);
+    write_file_bytes("poster.png.bands/.band00001.png.Ab12Cd", {'t'});  // part 1's
+    write_file_bytes("poster.png.bands/.band00002.png.Xy34Zw", {'t'});  // part 2's
+    ASSERT_EQ(orxtool(std::string(render) + " --part 1/2 --resume").status, 0);
+    EXPECT_FALSE(fs::exists("poster.png.bands/.band00001.png.Ab12Cd"));
+    EXPECT_TRUE(fs::exists("poster.png.bands/.band00002.png.Xy34Zw"));
+    ASSERT_EQ(orxtool(std::string(render) + " --part 2/2").status, 0);
+    ASSERT_EQ(orxtool(std::string(render) + " --assemble").status, 0);
+    EXPECT_FALSE(fs::exists("poster.png.bands"));
 }
 
 // A film past the end stop: start.orx, then d1.png of a square of it and
