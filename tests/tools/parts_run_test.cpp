@@ -25,6 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> pngs_in(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".png")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class PartsRunTest : public OrxTest {
   protected:
     void SetUp() override {
@@ -201,6 +210,36 @@ ToolRun shell(const std::string &line) {
 
 const std::string submit_script = std::string("bash '") + ORX_SOURCE_DIR + "/scripts/slurm/submit.sh' ";
 
+// --check refuses what the same line would refuse and makes nothing, not
+// even the folder; a line the run takes passes.
+TEST_F(PartsRunTest, CheckRefusesWhatTheRunWouldAndMakesNothing) {
+    ASSERT_EQ(orxtool("movie a.orx done --frames 3 --size 20 --no-video").status, 0);
+    write_file_bytes("taken", {'x'});
+    write_file_bytes("film.mp4", {'x'});
+    const struct {
+        const char *arguments;
+        int status;
+    } cases[] = {
+        {"movie a.orx film --frames 9 --size 40 --no-video", 0},
+        {"movie a.orx film --frames 9 --size 40 --part 2/3 --resume --keyframes", 0},
+        {"movie a.orx film --frames 9 --size 40", 2},            // film.mp4 there, no --force
+        {"movie a.orx done --frames 3 --size 20 --no-video", 1},  // frames there, no --resume
+        {"movie a.orx done --frames 3 --size 20 --no-video --resume", 0},
+        {"movie a.orx taken --frames 9 --size 40 --no-video", 1},
+        {"movie a.orx film --frames 9 --size 6000 --keyframes", 2},
+        {"png a.orx p.png --size 150 --part 1/2", 0},
+        {"png a.orx p.png --size 150 --part 1/2 --assemble", 2},
+    };
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(std::string(c.arguments) + " --check");
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(run.status == 0, run.out.find("nothing made (--check)") != std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(fs::exists("film"));
+    EXPECT_FALSE(fs::exists("p.png.bands"));
+    EXPECT_EQ(pngs_in("done").size(), 3u);
+}
+
 // What the Slurm submit script says and does before it calls sbatch.
 ToolRun submit(const std::string &arguments) { return shell(submit_script + arguments); }
 
@@ -312,14 +351,6 @@ TEST_F(SubmitTest, TheLogFolderIsAbsoluteAndEscapedOrRefused) {
     EXPECT_FALSE(fs::exists("c\\d"));
 }
 
-std::vector<std::string> pngs_in(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".png")
-            names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 const char film[] = "movie a.orx film --frames 9 --size 40 --no-video";
 

@@ -242,6 +242,20 @@ struct FilmSteps {
 
 FilmImageKind computed_kind(const MovieRequest &r) { return r.keyframes ? KEY_IMAGE : FRAME_IMAGE; }
 
+// Without --resume: whether DIR holds images the run must not replace
+// (said so).
+bool holds_images_refused(const MovieRequest &r, const char *dir, const FilmSteps &steps) {
+    if (r.resume)
+        return false;
+    bool held = holds_images(r, dir, computed_kind(r), steps.count) ||
+                (r.keyframes && r.part.n == 0 && holds_images(r, dir, FRAME_IMAGE, r.frames));
+    if (!held)
+        return false;
+    std::fprintf(stderr, "orxtool: %s already holds %s: --resume goes on with them\n", dir,
+                 r.part.n != 0 ? "images of this part" : "frames");
+    return true;
+}
+
 // DIR made when missing; images a run without --resume would replace are
 // refused (a part: its own; a whole run: the first frame or key frame).
 bool prepare_folder(const MovieRequest &r, const char *dir, const FilmSteps &steps) {
@@ -249,16 +263,9 @@ bool prepare_folder(const MovieRequest &r, const char *dir, const FilmSteps &ste
         return false;
     if (r.part.n != 0 && !lock_part(dir, r.part))
         return false;
-    if (r.resume)
-        return true;
-    bool held = holds_images(r, dir, computed_kind(r), steps.count) ||
-                (r.keyframes && r.part.n == 0 && holds_images(r, dir, FRAME_IMAGE, r.frames));
-    if (!held)
-        return true;
-    std::fprintf(stderr, "orxtool: %s already holds %s: --resume goes on with them\n", dir,
-                 r.part.n != 0 ? "images of this part" : "frames");
-    return false;
+    return !holds_images_refused(r, dir, steps);
 }
+
 
 // The temporary files a killed run left in DIR: a part removes those of
 // its own images, a whole run or an assembly those of every image while no
@@ -277,7 +284,7 @@ void remove_film_temporaries(const MovieRequest &r, const char *dir) {
 // --check: what the run would refuse has been refused; says what it would
 // make and makes nothing.
 int report_check(const MovieRequest &r, const char *dir, const FilmSteps &steps) {
-    if (!check_folder(dir))
+    if (!check_folder(dir) || (!r.assemble && holds_images_refused(r, dir, steps)))
         return EXIT_FAILED;
     std::string what = std::to_string(r.frames) + " frames of " + std::to_string(r.size) + " points";
     if (r.keyframes)
