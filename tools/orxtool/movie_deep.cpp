@@ -1,8 +1,10 @@
 // Between two deep keys the centre moves in proportion to the span, as left
 // and top do between two .orx pictures, worked out in MPFR at 64 bits more
 // than either key holds; the span is the exponential of the even logarithm
-// and needs no more than 80 bits. Each deep frame is then settled at the
-// precision its grid needs, as orxtool deep settles a square.
+// and needs no more than 80 bits. Each deep frame or key frame is then
+// settled at the precision its grid needs, as orxtool deep settles a
+// square. The loops over the images (render, check, compose) are those of
+// any film, with an image that is an 80-bit square or a deep one.
 #include "movie_deep.h"
 
 #include <mpfr.h>
@@ -30,7 +32,7 @@
 
 namespace {
 
-enum { EDGE_BITS = 256, NAME_BYTES = 32 };
+enum { EDGE_BITS = 256 };
 
 // The square of an 80-bit picture by its centre: left + span / 2 and
 // top - span / 2, exact in EDGE_BITS for any square above the end stop.
@@ -256,31 +258,28 @@ DeepSquare numbers_of(const FilmSquare &item) { return item.deep ? item.square :
 PixelMap deep_map(const FilmSquare &frame, int frame_size, const FilmSquare &key, int key_size) {
     DeepSquare f = numbers_of(frame), k = numbers_of(key);
     long bits = std::max(deep_precision(f, frame_size), deep_precision(k, key_size)) + 64;
-    mpfr_t fs, ks, step, x, y;
-    mpfr_inits2(bits, fs, ks, step, x, y, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t fs, ks, step, half_gap, a, b;
+    mpfr_inits2(bits, fs, ks, step, half_gap, a, b, static_cast<mpfr_ptr>(nullptr));
     decimal_to_mpfr(f.span.c_str(), fs);
     decimal_to_mpfr(k.span.c_str(), ks);
     mpfr_div_ui(step, ks, static_cast<unsigned long>(key_size - 1), MPFR_RNDN);
-    // The corners' offset: (f.re - f.span / 2) - (k.re - k.span / 2), and
-    // (k.im + k.span / 2) - (f.im + f.span / 2).
-    mpfr_sub(y, ks, fs, MPFR_RNDN);
-    mpfr_div_2ui(y, y, 1, MPFR_RNDN);
-    PixelMap map{};
+    mpfr_sub(half_gap, ks, fs, MPFR_RNDN);
+    mpfr_div_2ui(half_gap, half_gap, 1, MPFR_RNDN);
+    // The corners' offsets in key pixels: ((f.re - f.span / 2) - (k.re -
+    // k.span / 2)) / step and ((k.im + k.span / 2) - (f.im + f.span / 2)) / step.
+    double offset[2];
     for (int axis = 0; axis < 2; ++axis) {
-        decimal_to_mpfr((axis == 0 ? f.re : k.im).c_str(), x);
-        mpfr_add(x, x, y, MPFR_RNDN);
-        mpfr_t other;
-        mpfr_init2(other, bits);
-        decimal_to_mpfr((axis == 0 ? k.re : f.im).c_str(), other);
-        mpfr_sub(x, x, other, MPFR_RNDN);
-        mpfr_clear(other);
-        mpfr_div(x, x, step, MPFR_RNDN);
-        (axis == 0 ? map.u0 : map.v0) = mpfr_get_d(x, MPFR_RNDN);
+        decimal_to_mpfr((axis == 0 ? f.re : k.im).c_str(), a);
+        decimal_to_mpfr((axis == 0 ? k.re : f.im).c_str(), b);
+        mpfr_sub(a, a, b, MPFR_RNDN);
+        mpfr_add(a, a, half_gap, MPFR_RNDN);
+        mpfr_div(a, a, step, MPFR_RNDN);
+        offset[axis] = mpfr_get_d(a, MPFR_RNDN);
     }
-    mpfr_div_ui(x, fs, static_cast<unsigned long>(frame_size - 1), MPFR_RNDN);
-    mpfr_div(x, x, step, MPFR_RNDN);
-    map.scale = mpfr_get_d(x, MPFR_RNDN);
-    mpfr_clears(fs, ks, step, x, y, static_cast<mpfr_ptr>(nullptr));
+    mpfr_div_ui(a, fs, static_cast<unsigned long>(frame_size - 1), MPFR_RNDN);
+    mpfr_div(a, a, step, MPFR_RNDN);
+    PixelMap map{offset[0], offset[1], mpfr_get_d(a, MPFR_RNDN)};
+    mpfr_clears(fs, ks, step, half_gap, a, b, static_cast<mpfr_ptr>(nullptr));
     return map;
 }
 

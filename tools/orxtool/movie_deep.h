@@ -3,7 +3,8 @@
 // given by its numbers), the logarithm of the span still moving evenly and
 // the depth growing. Frames above the last .orx picture's span are the
 // 80-bit frames of any film; those below are deep frames, rendered by
-// perturbation as orxtool deep renders and written as deep PNGs.
+// perturbation as orxtool deep renders and written as deep PNGs; so are the
+// key frames below that span, and the frames composed from them.
 #pragma once
 
 #include <string>
