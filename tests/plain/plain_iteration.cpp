@@ -38,7 +38,7 @@ int32_t plain_count(Plain &p, int32_t depth) {
 struct Job {
     const DeepSquare *square;
     int size;
-    long bits;
+    long bits, c_bits;
     const std::vector<int> *i, *j;
     std::vector<int32_t> *counts;
     std::atomic<size_t> next{0};
@@ -47,22 +47,27 @@ struct Job {
 void run(Job *job) {
     Plain p;
     mpfr_inits2(job->bits, p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t c_re, c_im;
+    mpfr_inits2(job->c_bits > 0 ? job->c_bits : job->bits, c_re, c_im, static_cast<mpfr_ptr>(nullptr));
     ExactGrid grid;
     if (grid.set(*job->square, job->size, 1))
         for (size_t k; (k = job->next.fetch_add(1)) < job->i->size();) {
-            grid.point(2L * (*job->i)[k] - (job->size - 1), (job->size - 1) - 2L * (*job->j)[k], p.c_re, p.c_im);
+            grid.point(2L * (*job->i)[k] - (job->size - 1), (job->size - 1) - 2L * (*job->j)[k], c_re, c_im);
+            mpfr_set(p.c_re, c_re, MPFR_RNDN);
+            mpfr_set(p.c_im, c_im, MPFR_RNDN);
             (*job->counts)[k] = plain_count(p, job->square->depth);
         }
-    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, static_cast<mpfr_ptr>(nullptr));
+    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, c_re, c_im, static_cast<mpfr_ptr>(nullptr));
 }
 
 }  // namespace
 
 std::vector<int32_t> plain_counts(const DeepSquare &square, int size,
                                   const std::vector<int> &points_i, const std::vector<int> &points_j,
-                                  long bits, int threads) {
+                                  long bits, int threads, long c_bits) {
     std::vector<int32_t> counts(points_i.size(), 0);
     Job job;
+    job.c_bits = c_bits;
     job.square = &square;
     job.size = size;
     job.bits = bits > 0 ? bits : (square.precision > 0 ? square.precision : deep_precision(square, size)) + 32;
