@@ -41,9 +41,9 @@ bool typed_name(const char *text, char name[NAME_SIZE]) {
     return true;
 }
 
-// The file operations take plain names in the current folder.
 void find_picture(char *path) { file_find_path(path); }
 
+// The file operations take plain names in the current folder.
 const char *enter_folder_of(char *path) {
     find_picture(path);
     char *slash = std::strrchr(path, '/');
