@@ -238,6 +238,10 @@ struct FilmSteps {
     std::function<int()> render;
     std::function<int(FilmImageKind)> check;
     std::function<int()> compose;
+    // Key k's log span and the values of its square at size points a side,
+    // for --density auto.
+    std::function<long double(long)> key_log_span;
+    std::function<void(long, int, std::vector<double> &)> key_values;
 };
 
 FilmImageKind computed_kind(const MovieRequest &r) { return r.keyframes ? KEY_IMAGE : FRAME_IMAGE; }
@@ -266,6 +270,17 @@ bool prepare_folder(const MovieRequest &r, const char *dir, const FilmSteps &ste
     return !holds_images_refused(r, dir, steps);
 }
 
+// With --density auto, once the run is known to go ahead: the film's
+// densities along its path, probed where the key frames stand.
+void settle_film_density(MovieRequest &r, const FilmSteps &steps) {
+    static DensityCurve curve;
+    if (!r.colouring.automatic)
+        return;
+    make_density_curve(steps.keys, steps.key_log_span,
+                       [&](long k, std::vector<double> &values) { steps.key_values(k, DENSITY_PROBE_POINTS, values); },
+                       curve);
+    r.density = &curve;
+}
 
 // The temporary files a killed run left in DIR: a part removes those of
 // its own images, a whole run or an assembly those of every image while no
@@ -314,6 +329,7 @@ int run_steps(MovieRequest &r, const char *dir, const FilmSteps &steps) {
         return report_check(r, dir, steps);
     if (r.assemble) {
         remove_film_temporaries(r, dir);
+        settle_film_density(r, steps);
         if ((status = frames_for_film(r, steps)) == EXIT_DONE && (status = make_film(r, dir)) == EXIT_DONE)
             remove_part_locks(dir);
         return status;
@@ -322,6 +338,7 @@ int run_steps(MovieRequest &r, const char *dir, const FilmSteps &steps) {
         return EXIT_FAILED;
     if (r.resume)
         remove_film_temporaries(r, dir);
+    settle_film_density(r, steps);
     status = steps.render();
     if (status != EXIT_DONE || r.part.n != 0)
         return status;
@@ -332,16 +349,12 @@ int run_steps(MovieRequest &r, const char *dir, const FilmSteps &steps) {
 
 // The steps of a film above the end stop.
 int run_orx_film(MovieRequest &r, const char *dir, const Journey &j) {
-    static DensityCurve curve;
-    if (r.colouring.automatic && !r.check) {
-        make_density_curve(
-            film_key_count(j), [&](long k) { return std::log(key_square(j, r, k).span); },
-            [&](long k, std::vector<double> &values) { square_values(key_square(j, r, k), DENSITY_PROBE_POINTS, values); },
-            curve);
-        r.density = &curve;
-    }
     FilmSteps steps;
     steps.keys = film_key_count(j);
+    steps.key_log_span = [&](long k) { return std::log(key_square(j, r, k).span); };
+    steps.key_values = [&](long k, int size, std::vector<double> &values) {
+        square_values(key_square(j, r, k), size, values);
+    };
     steps.count = r.keyframes ? steps.keys : r.frames;
     steps.render = [&] {
         return r.keyframes ? render_images(r, dir, KEY_IMAGE, steps.keys, key_square, j)
@@ -357,18 +370,12 @@ int run_orx_film(MovieRequest &r, const char *dir, const Journey &j) {
 
 // The steps of a film past the end stop.
 int run_deep_film(MovieRequest &r, const char *dir, const DeepPath &path) {
-    static DensityCurve curve;
-    if (r.colouring.automatic && !r.check) {
-        make_density_curve(
-            deep_key_count(path), [&](long k) { return deep_image_square(r, path, KEY_IMAGE, k).log_span; },
-            [&](long k, std::vector<double> &values) {
-                film_square_values(deep_image_square(r, path, KEY_IMAGE, k), DENSITY_PROBE_POINTS, values);
-            },
-            curve);
-        r.density = &curve;
-    }
     FilmSteps steps;
     steps.keys = deep_key_count(path);
+    steps.key_log_span = [&](long k) { return deep_image_square(r, path, KEY_IMAGE, k).log_span; };
+    steps.key_values = [&](long k, int size, std::vector<double> &values) {
+        film_square_values(deep_image_square(r, path, KEY_IMAGE, k), size, values);
+    };
     steps.count = deep_image_count(r, path);
     steps.render = [&] { return render_deep_images(r, dir, path); };
     steps.check = [&](FilmImageKind kind) { return check_deep_images(r, dir, path, kind); };
