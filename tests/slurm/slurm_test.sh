@@ -203,6 +203,7 @@ echo "== one process =="
 "$orxtool" movie pictures/sea.orx alone-keyed --frames 24 --size 160 --keyframes --no-video >/dev/null
 "$orxtool" png pictures/sea.orx alone.png --size 300 >/dev/null
 "$orxtool" movie pictures/d1.png alone-deep --frames 12 --size 80 --smooth --no-video >/dev/null
+"$orxtool" movie pictures/d1.png alone-deep-keyed --frames 12 --size 80 --smooth --keyframes --no-video >/dev/null
 
 # Prints the job ids of the submission and waits until they have left the
 # queue, then says whether each ended COMPLETED.
@@ -219,17 +220,18 @@ run_jobs() {
   echo "   done in about $waited s"
 }
 
-echo "== a film as an array job of 4 tasks, the same from key frames, a render as one of 3, a film past the end stop as one of 3 =="
+echo "== a film as an array job of 4 tasks, the same from key frames, a render as one of 3, a film past the end stop as one of 3, the same from key frames =="
 run_jobs -n 4 -c 2 movie pictures/sea.orx film --frames 24 --size 160
 run_jobs -n 4 -c 2 movie pictures/sea.orx keyed --frames 24 --size 160 --keyframes
 run_jobs -n 3 -c 2 png pictures/sea.orx poster.png --size 300
 run_jobs -n 3 -c 2 movie pictures/d1.png deep --frames 12 --size 80 --smooth
+run_jobs -n 3 -c 2 movie pictures/d1.png deep-keyed --frames 12 --size 80 --smooth --keyframes
 
-# Every job (4 + 1, 4 + 1, 3 + 1 and 3 + 1) ended COMPLETED.
+# Every job (4 + 1, 4 + 1, 3 + 1, 3 + 1 and 3 + 1) ended COMPLETED.
 states="$(grep -o 'JobState=[A-Z_]*' "$logs/jobs.log" | sort | uniq -c)"
 echo "$states"
-[ "$(grep -c 'JobState=COMPLETED' "$logs/jobs.log")" -eq 18 ] || fail "not every job completed: $states"
-[ "$(grep -c 'JobState=' "$logs/jobs.log")" -eq 18 ] || fail "jobs other than completed ones: $states"
+[ "$(grep -c 'JobState=COMPLETED' "$logs/jobs.log")" -eq 22 ] || fail "not every job completed: $states"
+[ "$(grep -c 'JobState=' "$logs/jobs.log")" -eq 22 ] || fail "jobs other than completed ones: $states"
 
 # Nothing is submitted that can only fail: orxtool refuses the line first.
 if ORXTOOL="$orxtool" "$submit" -o "$jobs" movie pictures/missing.orx never --frames 4 --size 20 2>/dev/null; then
@@ -257,5 +259,6 @@ same_film() {
 same_film alone film 24
 same_film alone-keyed keyed 24
 same_film alone-deep deep 12
+same_film alone-deep-keyed deep-keyed 12
 cmp -- alone.png poster.png || fail "the render joined from bands differs from one process's"
 echo "slurm_test: the films (one past the end stop) and the 300-point render are those of one process"

@@ -555,6 +555,10 @@ TEST_F(DeepFilmTest, PartsAndAssemblyMakeTheFramesOfOneProcess) {
         ASSERT_EQ(run.status, 0) << part << run.err;
     }
     expect_same_images("keyed", "kparts");
+    // Deep key frames are kept by --resume as frames are.
+    ToolRun resumed = orxtool("movie d2.png kparts --keyframes --part 2/2 --resume" + look);
+    EXPECT_NE(resumed.out.find("part 2/2, 3 of 6 key frames (3 kept from before"), std::string::npos)
+        << resumed.out;
     for (const std::string &name : pngs_in("alone")) {
         EXPECT_EQ(deep_square_lines("alone/" + name), deep_square_lines("keyed/" + name)) << name;
         RgbImage computed = read_png_rgb("alone/" + name), composed = read_png_rgb("keyed/" + name);
