@@ -3,7 +3,8 @@
 // working on the same files: the second one is refused while the first
 // runs. The lock goes with the process, so a part that was killed leaves
 // nothing that blocks its resume, and the assembly removes the lock files
-// once the job is done.
+// once the job is done. The locks also tell which temporary files a killed
+// write left are no running part's, so that they can be removed.
 #pragma once
 
 #include <functional>
