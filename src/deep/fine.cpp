@@ -84,7 +84,8 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
                     s.dc_re, s.dc_im, s.a, s.t);
     long double error = (static_cast<long double>(m) * (FINE_TOLERANCE + 4 * FINE_ROUNDING) + FINE_ROUNDING) *
-                        size_of(s.z_re, s.z_im);
+                            size_of(s.z_re, s.z_im) +
+                        size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]) * work.c_error;
     bool unsure = false;
     int32_t n = static_cast<int32_t>(m);
     long double w_re = 0, w_im = 0;
@@ -110,7 +111,8 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
         mpfr_srcptr Z_re = orbit.fine_re[static_cast<size_t>(m)], Z_im = orbit.fine_im[static_cast<size_t>(m)];
         long double z_size = std::fabs(zr) + std::fabs(zi);
         long double Z_size = std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]);
-        error = 2 * std::sqrt(w2) * error + FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        error = 2 * std::sqrt(w2) * error + FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
+                work.c_error;
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im) + dc_re
         mpfr_add(s.a, Z_re, s.w_re, MPFR_RNDN);
         mpfr_add(s.b, Z_im, s.w_im, MPFR_RNDN);

@@ -5,6 +5,7 @@
 // colouring takes everywhere, so that it is the value png --smooth gives.
 #include "deep/point.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "deep/deep.h"
@@ -24,6 +25,18 @@ constexpr long double DOUBT = 0x1p-10L;
 constexpr long double ESCAPE_MARGIN = 0x1p-60L;
 
 }  // namespace
+
+// c rounded to nearest at c_bits is off by at most 2^-c_bits |c| in the L1
+// size; a reference step at reference_bits by at most 2^(8 - bits) (nine
+// roundings, each of a value below 8 in size while |Z| < 2 and |C| <= 2,
+// and 1 for larger centres); twice their sum, for the roundings of this
+// sum and of the bounds it is added to. In long double: at the precisions
+// of spacings below 1e-300 it is below the range of double.
+long double c_error_for(long c_bits, long reference_bits, long double c_size) {
+    long double c_part = std::ldexp(c_size, static_cast<int>(-c_bits));
+    long double reference_part = std::ldexp(std::max(1.0L, c_size), static_cast<int>(8 - reference_bits));
+    return 2 * (c_part + reference_part);
+}
 
 double point_escape_value(const PointWork &work, int32_t count, long double z_re, long double z_im,
                           long double dc_re, long double dc_im) {
@@ -62,6 +75,9 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     const long length = work.orbit->length;
     constexpr B rounding = static_cast<B>(ROUNDING_BOUND);
     const B dc_size = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im));
+    const B c_error = static_cast<B>(work.c_error);
+    // The error every step gains whatever z is: dc's and c's.
+    const B step_error = rounding * dc_size + c_error;
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
     B error = 0;
     bool unsure = false;
@@ -98,7 +114,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
-            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size);
+            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size) +
+                    b_size * c_error;
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -110,7 +127,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
         // 80-bit), 4u |z|^2 for z^2, 2u |dc| (docs/deep_numerics.md).
-        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound) + step_error;
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -199,7 +216,10 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
             z_re = K::of(re);
             z_im = K::of(im);
             T relative = static_cast<T>(m) * static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING);
-            error = (relative + pair_rounding<T>) * (std::fabs(z_re.hi) + std::fabs(z_im.hi));
+            const Wide &b_re = work.start->b_re[static_cast<size_t>(m)], &b_im = work.start->b_im[static_cast<size_t>(m)];
+            T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
+            error = (relative + pair_rounding<T>) * (std::fabs(z_re.hi) + std::fabs(z_im.hi)) +
+                    b_size * static_cast<T>(work.c_error);
         }
     }
     int32_t n = static_cast<int32_t>(m);
@@ -229,7 +249,7 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
             break;
         }
         error = 2 * std::sqrt(w2) * error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
-                K::UNDERFLOW;
+                K::UNDERFLOW + static_cast<T>(work.c_error);
         // 2 Z z + z^2 in four products, with W = Z + z:
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
         Factor<T> zr = factor(z_re), zi = factor(z_im);

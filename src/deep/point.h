@@ -22,7 +22,16 @@ struct PointWork {
     // where every term of it is inside the range of double: spacings of
     // DOUBLE_BOUND_SPACING and more (double_bound_for).
     bool double_bound = false;
+    // Added to the error bound each step: how far the c iterated may be
+    // from the point's exact decimal c, and the reference's own rounding a
+    // step (c_error_for); a constant error each step acts as an error of c.
+    long double c_error = 0;
 };
+
+// The c error for c rounded at c_bits with |re c| + |im c| = c_size, and a
+// reference orbit iterated at reference_bits (docs/deep_numerics.md, "The
+// point that is computed").
+long double c_error_for(long c_bits, long reference_bits, long double c_size);
 
 inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;
 inline bool double_bound_for(long double spacing) { return spacing >= DOUBLE_BOUND_SPACING; }

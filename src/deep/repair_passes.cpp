@@ -130,6 +130,37 @@ struct RepairRun {
     int first;  // the tile of part 0
 };
 
+// A point that is its own reference has its count from its own orbit at
+// the working precision, which no error bound covers: the count is taken
+// when the orbit of the same exact grid point at SETTLE_MORE bits more
+// gives the same count, else the count at those bits when SETTLE_MORE
+// more again agree, and so on SETTLE_TRIES times; a count that never
+// settles is left in doubt (docs/deep_numerics.md, "Settled counts").
+enum { SETTLE_MORE = 128, SETTLE_TRIES = 3 };
+
+PointResult settled_point(const Repair &r, const PointWork &work, int32_t k_re, int32_t k_im, PointResult p) {
+    long bits = r.n->re.bits();
+    p.doubtful = true;
+    int32_t before = p.count;
+    for (int t = 0; t < SETTLE_TRIES; ++t) {
+        bits += SETTLE_MORE << t;
+        Mpfr re(bits), im(bits);
+        r.grid->point(k_re, k_im, re, im);
+        long double z_re = 0, z_im = 0;
+        int32_t count = own_count(re, im, r.depth, z_re, z_im);
+        if (count == before) {
+            p.doubtful = false;
+            if (count != p.count) {
+                p.count = count;
+                p.smooth = point_escape_value(work, count, z_re, z_im, 0.0L, 0.0L);
+            }
+            break;
+        }
+        before = count;
+    }
+    return p;
+}
+
 void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &orbit, Mpfr &re, Mpfr &im) {
     size_t deepest = points[0];
     for (size_t at : points)
@@ -144,10 +175,12 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
     work.double_bound = double_bound_for(2 * r.half_80);
+    work.c_error = c_error_for(re.bits(), re.bits(), std::fabs(work.centre_re) + std::fabs(work.centre_im));
     for (size_t at : points) {
         PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                         static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
-        p.doubtful = at != deepest && p.doubtful;
+        if (at == deepest)
+            p = settled_point(r, work, k_re, k_im, p);
         keep_point(*r.picture, at, p, r.smooth);
     }
     r.references.fetch_add(1);  // pairs with the load in repair_passes, after run_parts
@@ -298,6 +331,12 @@ bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orb
     return compute_reference(re, im, limit, orbit, &tick, true, fine_bits);
 }
 
+// The c error of the passes against the first reference computed again.
+long double first_reference_again_error(const Repair &r, const PointWork &work) {
+    long bits = r.n->re.bits();
+    return c_error_for(bits, bits + REFERENCE_MORE, std::fabs(work.centre_re) + std::fabs(work.centre_im));
+}
+
 // The smallest |dc_re| + |dc_im| of the points, for the linear start.
 long double nearest_offset(const Repair &r, const std::vector<size_t> &points) {
     long double dc_min = std::numeric_limits<long double>::infinity();
@@ -324,6 +363,7 @@ bool pair_passes(Repair &r) {
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
+    work.c_error = first_reference_again_error(r, work);
     PairPass pass{&r, &work, narrow_point, {}, 0, PAIR_SLICE};
     r.references.fetch_add(1);  // pairs with the load in repair_passes
     if (!pair_pass(pass, DEEP_STAGE_NARROW))
@@ -377,6 +417,7 @@ bool fine_pass(Repair &r) {
     build_fine_start(orbit, nearest_offset(r, pass.points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
+    work.c_error = first_reference_again_error(r, work);
     pass.work = &work;
     pass.start = &start;
     r.references.fetch_add(1);  // pairs with the load in repair_passes
