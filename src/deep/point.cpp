@@ -19,10 +19,6 @@ constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 // The error bound holds while the error is this small (its square is left
 // out); an orbit whose bound grows past it is not to be trusted.
 constexpr long double DOUBT = 0x1p-10L;
-// What the escape test's own arithmetic may be off by, beside the orbit's
-// error: W = Z + z rounded from the rounded Z, and |W|^2 in three roundings
-// (docs/deep_numerics.md, "Escape tests").
-constexpr long double ESCAPE_MARGIN = 0x1p-60L;
 
 }  // namespace
 
@@ -69,8 +65,9 @@ namespace {
 // where the spacing leaves every term of it inside the range of double
 // (PointWork::double_bound), which keeps it off the x87 stack, whose spills
 // of the orbit's values would cost a quarter of the time; long double below.
-template <class B>
-PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im) {
+template <class B, bool Traced = false>
+PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im,
+                           const OrbitTrace *trace = nullptr) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
     constexpr B rounding = static_cast<B>(ROUNDING_BOUND);
@@ -86,6 +83,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     while (n <= work.depth) {
         w_re = Z_re[m] + z_re;
         w_im = Z_im[m] + z_im;
+        if constexpr (Traced)
+            trace->step(trace->context, n, Wide{w_re, 0}, Wide{w_im, 0}, static_cast<long double>(error));
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
@@ -198,8 +197,8 @@ Wide started_delta(const WideStart &start, long m, Wide dc_re, Wide dc_im, Wide 
 // when there is one; the escape and rebasing tests read the high parts. A
 // pair of doubles whose z grows too small for its range ends the orbit as
 // doubtful.
-template <class T>
-PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
+template <class T, bool Traced = false>
+PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, const OrbitTrace *trace = nullptr) {
     using K = PairKind<T>;
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = orbit.length;
@@ -228,6 +227,9 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
         Pair<T> Z_re = K::Z_re(orbit, m), Z_im = K::Z_im(orbit, m);
         w_re = Z_re + z_re;
         w_im = Z_im + z_im;
+        if constexpr (Traced)
+            trace->step(trace->context, n, Wide{w_re.hi, w_re.lo}, Wide{w_im.hi, w_im.lo},
+                        static_cast<long double>(error));
         T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
         if (w2 >= 4)
             break;
@@ -276,4 +278,18 @@ PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im) {
 
 PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im) {
     return pair_point<double>(work, dc_re, dc_im);
+}
+
+PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace) {
+    switch (kind) {
+    case POINT_80_DOUBLE_BOUND:
+        return perturbed_with<double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_80:
+        return perturbed_with<long double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_NARROW:
+        return pair_point<double, true>(work, dc_re, dc_im, &trace);
+    case POINT_WIDE:
+        break;
+    }
+    return pair_point<long double, true>(work, dc_re, dc_im, &trace);
 }

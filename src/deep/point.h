@@ -36,6 +36,11 @@ long double c_error_for(long c_bits, long reference_bits, long double c_size);
 inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;
 inline bool double_bound_for(long double spacing) { return spacing >= DOUBLE_BOUND_SPACING; }
 
+// What the escape test's own arithmetic may be off by, beside the orbit's
+// error: W = Z + z rounded from the rounded Z, and |W|^2 in three roundings
+// (docs/deep_numerics.md, "Escape tests").
+inline constexpr long double ESCAPE_MARGIN = 0x1p-60L;
+
 struct PointResult {
     int32_t count;
     double smooth;  // with PointWork::smooth, else 0
@@ -66,3 +71,16 @@ PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im);
 // against an orbit with its narrow parts (narrow_orbit); also doubtful when
 // z grows too small for the range of double.
 PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im);
+
+// For tests of the bounds: called at every step an orbit computes (not
+// those a bilinear step skips) with the step, W as computed and the bound
+// of its error before the step.
+struct OrbitTrace {
+    void (*step)(void *context, long n, Wide w_re, Wide w_im, long double error);
+    void *context;
+};
+enum PointKind { POINT_80, POINT_80_DOUBLE_BOUND, POINT_NARROW, POINT_WIDE };
+// The point as perturbed_point (its bound kept in long double or double),
+// narrow_point or wide_point computes it, traced; for the 80-bit kinds dc
+// is the high parts.
+PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace);
