@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "deep/deep.h"
+#include "deep/doubt.h"
 #include "engine/smooth.h"
 
 namespace {
@@ -16,9 +17,6 @@ namespace {
 // An upper bound of one rounding of an 80-bit orbit, relative, with room
 // for the roundings of the bound itself where it is kept in double.
 constexpr double ROUNDING_BOUND = 0x1.0001p-63;
-// The error bound holds while the error is this small (its square is left
-// out); an orbit whose bound grows past it is not to be trusted.
-constexpr long double DOUBT = 0x1p-10L;
 
 }  // namespace
 
@@ -89,8 +87,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         if (w2 >= 4.0L)
             break;
         B w2_bound = static_cast<B>(w2);
-        B margin = error + static_cast<B>(ESCAPE_MARGIN);
-        if (w2_bound >= (2 - margin) * (2 - margin))
+        if (may_escape(w2_bound, error + static_cast<B>(ESCAPE_MARGIN)))
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
@@ -136,8 +133,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     B w2 = static_cast<B>(w_re * w_re + w_im * w_im);
-    B margin = error + static_cast<B>(ESCAPE_MARGIN);
-    result.doubtful = unsure || !(error <= static_cast<B>(DOUBT)) || (escaped && w2 < (2 + margin) * (2 + margin));
+    result.doubtful = count_in_doubt(unsure, error, escaped, w2, error + static_cast<B>(ESCAPE_MARGIN));
     return result;
 }
 
@@ -233,7 +229,7 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, 
         T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
         if (w2 >= 4)
             break;
-        if (w2 >= (2 - error - K::TEST) * (2 - error - K::TEST))
+        if (may_escape(w2, error + K::TEST))
             unsure = true;
         T z2 = z_re.hi * z_re.hi + z_im.hi * z_im.hi;
         if (m == length || w2 < z2) {
@@ -264,9 +260,7 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, 
     PointResult result{n, point_escape_value(work, n, w_re.hi, w_im.hi, dc_re_wide.hi, dc_im_wide.hi), false};
     bool escaped = n <= work.depth;
     T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
-    T margin = error + K::TEST;
-    result.doubtful = !in_range || unsure || !(error <= static_cast<T>(DOUBT)) ||
-                      (escaped && w2 < (2 + margin) * (2 + margin));
+    result.doubtful = !in_range || count_in_doubt(unsure, error, escaped, w2, error + K::TEST);
     return result;
 }
 
