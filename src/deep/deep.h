@@ -106,8 +106,10 @@ struct DeepPicture {
     // wide pass when any point was in doubt, and one for each tile of points
     // still in doubt after it.
     int references = 0;
-    std::vector<uint8_t> doubtful;  // per point: still not to be trusted
-    long doubtful_points = 0;       // how many are left so
+    // Per point: unsettled, its count not proven to be that of its exact
+    // decimal c (no error bound small enough, no two precisions agreeing).
+    std::vector<uint8_t> doubtful;
+    long doubtful_points = 0;  // how many are left so
     long reference_length = 0;  // iterations of the reference orbit
     DeepMethod method = DEEP_AUTO;  // the method used
     // Each from the start: to the reference's end, the first pass's, the

@@ -140,6 +140,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     PointWork work{&orbit, nullptr, mpfr_get_ld(n.re, MPFR_RNDN), mpfr_get_ld(n.im, MPFR_RNDN),
                    0.0L, 0.0L, square.depth, options.smooth};
     work.double_bound = double_bound_for(spacing);
+    work.c_error = c_error_for(precision, precision, std::fabs(work.centre_re) + std::fabs(work.centre_im));
     if (method != DEEP_DIRECT) {
         ReferenceTick tick{reference_tick, &run};
         if (!compute_reference(n.re, n.im, square.depth, orbit, &tick))

@@ -76,7 +76,8 @@ const char deep_usage[] =
     "pairs of doubles (about 106 bits), if still unsure in pairs of 80-bit\n"
     "numbers (about 128 bits), then in MPFR at 320 bits, and the few still\n"
     "unsure after that against a reference of their own neighbourhood, at last\n"
-    "their own MPFR orbit, so that the counts are a plain MPFR iteration's;\n"
+    "their own MPFR orbit at rising precision until its count stops changing,\n"
+    "so that every count is the exact decimal point's or is said to be unsettled;\n"
     "the output line says how many references that took (chaotic places need\n"
     "many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
@@ -319,7 +320,7 @@ int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char
     std::printf("%d x %d points, depth %d, %s, %.2f s\n", p.size, p.size, p.square.depth, how.c_str(),
                 grid.total_seconds);
     if (grid.doubtful_points > 0)
-        std::printf("%ld points may be wrong: the error bound of their orbits stayed too large\n",
+        std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
 }
