@@ -4,7 +4,8 @@
 // however unevenly the set is spread over the square. A piece forms the c
 // of all its samples, counts them with the engine's two-orbit loop (or
 // takes each sample's continuous value, for smooth colouring) and colours
-// its own pixels; nothing else is written.
+// its own pixels; nothing else is written. The values of a square's grid
+// are taken a row to a part, each written only by its own row's part.
 // Colour mapping reads the shared header's depth, which is set before the
 // workers start and not touched until they have finished.
 #include "render.h"

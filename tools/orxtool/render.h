@@ -1,7 +1,8 @@
 // Renders of any size: a picture's square at N x N points, each iterated
 // with the engine's own escape count and coloured as the picture colours
 // it, optionally with K x K samples averaged per pixel, on the engine's worker threads.
-// Smooth renders colour each sample by its continuous escape value instead.
+// Smooth renders colour each sample by its continuous escape value instead;
+// those values of a square's grid alone are what --density auto is taken from.
 #pragma once
 
 #include <cstdint>
