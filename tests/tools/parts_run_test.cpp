@@ -226,6 +226,7 @@ TEST_F(PartsRunTest, CheckRefusesWhatTheRunWouldAndMakesNothing) {
         {"movie a.orx done --frames 3 --size 20 --no-video", 1},  // frames there, no --resume
         {"movie a.orx done --frames 3 --size 20 --no-video --resume", 0},
         {"movie a.orx taken --frames 9 --size 40 --no-video", 1},
+        {"movie a.orx nowhere/film --frames 9 --size 40 --no-video", 1},
         {"movie a.orx film --frames 9 --size 6000 --keyframes", 2},
         {"png a.orx p.png --size 150 --part 1/2", 0},
         {"png a.orx p.png --size 150 --part 1/2 --assemble", 2},

@@ -133,8 +133,13 @@ bool make_folder(const char *folder) {
 
 bool check_folder(const char *folder) {
     struct stat st;
-    if (lstat(folder, &st) != 0 && errno == ENOENT)
-        return true;
+    if (lstat(folder, &st) != 0 && errno == ENOENT) {
+        std::string parent = std::filesystem::path(folder).parent_path().string();
+        if (parent.empty() || (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            return true;
+        std::fprintf(stderr, "orxtool: cannot make the folder %s: %s\n", folder, std::strerror(ENOENT));
+        return false;
+    }
     if (stat(folder, &st) == 0 && S_ISDIR(st.st_mode))
         return true;
     std::fprintf(stderr, "orxtool: %s is there and is no folder\n", folder);
