@@ -78,7 +78,8 @@ const char deep_usage[] =
     "pairs of doubles (about 106 bits), if still unsure in pairs of 80-bit\n"
     "numbers (about 128 bits), then in MPFR at 320 bits, and the few still\n"
     "unsure after that against a reference of their own neighbourhood, at last\n"
-    "their own MPFR orbit, so that the counts are a plain MPFR iteration's;\n"
+    "their own MPFR orbit at rising precision until its count stops changing,\n"
+    "so that every count is the exact decimal point's or is said to be unsettled;\n"
     "the output line says how many references that took (chaotic places need\n"
     "many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
@@ -258,31 +259,22 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 // ---- the work ------------------------------------------------------------------
 
-DeepStage shown_stage;
 const char *progress_name;
 
-void show_progress(DeepStage stage, long done, long total) {
-    if (stage != shown_stage) {
-        progress_end();
-        progress_begin(progress_name, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
-                                      : stage == DEEP_STAGE_POINTS  ? "rows"
-                                      : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
-                                      : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
-                                      : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
-                                                                    : "tiles computed again");
-        shown_stage = stage;
-    }
-    progress_show(done, total);
+// One line for the whole computation, naming the stage that runs.
+void show_progress(void *, const DeepProgress &progress) {
+    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
+                                         "points again at 128 bits", "points again at 320 bits",
+                                         "points against their own references"};
+    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
 bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid) {
     DeepOptions options;
-    options.threads = render_threads();
     options.samples = samples;
     options.smooth = smooth;
     options.progress = show_progress;
-    shown_stage = DEEP_STAGE_POINTS;
-    progress_begin(progress_name, "rows");
+    progress_begin(progress_name, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
@@ -320,7 +312,7 @@ int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char
     std::printf("%d x %d points, depth %d, %s, %.2f s\n", p.size, p.size, p.square.depth, how.c_str(),
                 grid.total_seconds);
     if (grid.doubtful_points > 0)
-        std::printf("%ld points may be wrong: the error bound of their orbits stayed too large\n",
+        std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
 }
