@@ -1,33 +1,26 @@
-// The PNG goes through the platform's writer, which makes it in a temporary
-// file and renames it into place; the counts take the platform's road for
-// files written to a path. orxtool's signal handler removes either while it
-// is unfinished.
+// The PNG is made by the platform's writer and the counts beside it, each
+// in a temporary file that the platform publishes with the other; orxtool's
+// signal handler removes both while they are unfinished.
 #include "deep_output.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "arguments.h"
 #include "engine/smooth.h"
+#include "exits.h"
+#include "file_checks.h"
+#include "platform/platform.h"
 #include "progress.h"
 #include "render.h"
-#include "platform/platform.h"
 #include "state/colours.h"
 
 namespace {
-
-bool write_all(int fd, const std::string &text) {
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string counts_text(int size, const std::vector<int32_t> &counts) {
     std::string text;
@@ -54,46 +47,28 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
         rgb[c] = entry[c];
 }
 
-DeepStage shown_stage;
-const char *progress_label;
-
-void show_progress(DeepStage stage, long done, long total) {
-    if (stage != shown_stage) {
-        progress_end();
-        progress_begin(progress_label, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
-                                       : stage == DEEP_STAGE_POINTS  ? "rows"
-                                       : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
-                                       : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
-                                       : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
-                                                                     : "tiles computed again");
-        shown_stage = stage;
-    }
-    progress_show(done, total);
+// One line for the whole computation, naming the stage that runs.
+void show_progress(void *, const DeepProgress &progress) {
+    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
+                                         "points again at 128 bits", "points again at 320 bits",
+                                         "points against their own references"};
+    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
 }  // namespace
 
 bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid) {
     DeepOptions options;
-    options.threads = render_threads();
     options.samples = samples;
     options.smooth = smooth;
     options.progress = show_progress;
-    progress_label = label;
-    shown_stage = DEEP_STAGE_POINTS;
-    progress_begin(label, "rows");
+    progress_begin(label, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
     if (!ok)
         std::fprintf(stderr, "orxtool: %s\n", error.c_str());
     return ok;
-}
-
-void picture_values(const DeepPicture &grid, std::vector<double> &values) {
-    values.resize(grid.counts.size());
-    for (size_t at = 0; at < values.size(); ++at)
-        values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
 }
 
 void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p) {
@@ -103,6 +78,12 @@ void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, De
     picture_values(grid, values);
     settle_density(choice, values.data(), values.size());
     p.colouring = colouring_text(choice);
+}
+
+void picture_values(const DeepPicture &grid, std::vector<double> &values) {
+    values.resize(grid.counts.size());
+    for (size_t at = 0; at < values.size(); ++at)
+        values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
 }
 
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
@@ -136,21 +117,88 @@ void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &co
                 grid.counts[static_cast<size_t>(j * samples + middle) * grid.size + i * samples + middle];
 }
 
-bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb) {
-    const PngTextEntry *text = nullptr;
-    int count = deep_text(p, &text);
-    return write_png_rgb(path, p.size, p.size, rgb.data(), text, count);
+// What was printed before goes out before the counts on the same stream.
+static bool flush_standard_output(void) {
+    if (std::fflush(stdout) == 0)
+        return true;
+    note_file_error(std::strerror(errno));
+    return false;
 }
 
-bool write_counts(const char *path, int size, const std::vector<int32_t> &counts) {
-    char temp[PATH_MAX];
-    int fd = temporary_create(path, temp);
-    if (fd < 0)
+// Whether the two paths reach one file: the same target, or (both there)
+// the same device and inode.
+static bool same_file(const char *a, const char *b) {
+    char one[PATH_MAX], two[PATH_MAX];
+    if (!output_target(a, one) || !output_target(b, two))
         return false;
-    bool ok = write_all(fd, counts_text(size, counts));
-    ok = close(fd) == 0 && ok;
-    if (ok && temporary_publish(temp, path))
-        return true;
-    temporary_discard(temp);
-    return false;
+    struct stat first, second;
+    if (stat(one, &first) == 0 && stat(two, &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return std::strcmp(one, two) == 0;
+}
+
+int check_deep_outputs(const char *picture, const char *out, const char *counts, bool force) {
+    if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
+        return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
+    if (counts != nullptr && is_deep_file_name(counts))
+        return refusal("the counts would replace a deep picture file: ", counts);
+    if (standard_stream(counts) >= 0)
+        counts = nullptr;
+    int status = is_deep_file_name(out) ? check_deep_file_output(picture, out, force) : EXIT_DONE;
+    for (const char *path : {out, counts})
+        if (path != nullptr && status == EXIT_DONE && !is_deep_file_name(path))
+            status = check_png_output(picture, path);
+    for (const char *path : {out, counts})
+        if (path != nullptr && status == EXIT_DONE)
+            status = check_deep_replace(path, force);
+    if (status == EXIT_DONE && counts != nullptr && same_file(out, counts))
+        status = refusal("the counts and the PNG would be the same file: ", out);
+    return status;
+}
+
+// The picture made whole in its temporary file, the counts are written and
+// both published. The counts on a standard stream go first: what is
+// written there cannot be taken back, so the picture takes its name only
+// when they are out whole.
+static const char *publish_with_counts(const char *out, const char *picture_temp, const char *counts, int size,
+                                       const std::vector<int32_t> &values) {
+    char counts_temp[PATH_MAX];
+    const char *temps[2];
+    int n = 0;
+    if (counts != nullptr) {
+        std::string text = counts_text(size, values);
+        int stream = standard_stream(counts);
+        long bytes = static_cast<long>(text.size());
+        bool ok = stream >= 0 ? flush_standard_output() && descriptor_write(stream, text.data(), bytes)
+                              : temporary_write(counts, text.data(), bytes, counts_temp);
+        if (!ok) {
+            temporary_discard(picture_temp);
+            return counts;
+        }
+        if (stream < 0)
+            temps[n++] = counts_temp;
+    }
+    temps[n++] = picture_temp;
+    return temporaries_publish(temps, n) ? nullptr : out;
+}
+
+const char *write_deep_outputs(const char *out, const char *counts, const DeepParameters &p,
+                               const std::vector<uint8_t> &rgb, const std::vector<int32_t> &values) {
+    const PngTextEntry *chunks = nullptr;
+    int chunk_count = deep_text(p, &chunks);
+    char png_temp[PATH_MAX];
+    if (!write_png_rgb_temporary(out, png_temp, p.size, p.size, rgb.data(), chunks, chunk_count))
+        return out;
+    return publish_with_counts(out, png_temp, counts, p.size, values);
+}
+
+const char *write_deep_file_outputs(const char *out, const char *counts, const DeepFile &file,
+                                    const std::vector<int32_t> &values, std::string &error) {
+    std::string bytes;
+    if (!deep_file_encode(file, bytes, error))
+        return out;
+    char temp[PATH_MAX];
+    if (!temporary_write(out, bytes.data(), static_cast<long>(bytes.size()), temp))
+        return out;
+    return publish_with_counts(out, temp, counts, file.size, values);
 }

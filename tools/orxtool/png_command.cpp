@@ -13,6 +13,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "palette_option.h"
+#include "part_lock.h"
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
@@ -31,9 +32,10 @@ namespace {
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble]\n"
+    "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
     "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]] [--counts FILE]\n"
+    "                   [--force]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -74,18 +76,23 @@ const char png_usage[] =
     "  --assemble     joins the bands into OUT, the same file a render in one\n"
     "                 process makes, and removes them; when bands are missing it\n"
     "                 names them and fails (status 1)\n"
+    "  --check        computes and writes nothing: refuses what the same line\n"
+    "                 without --check would refuse, else says so (status 0)\n"
     "\n"
-    "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
-    "output. The output is never FILE itself nor any other picture file,\n"
-    "whatever its name. The PNG carries the picture's parameters as text chunks\n"
-    "(see orxtool info).\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; - (or /dev/stdout) writes the\n"
+    "PNG to standard output. The output is never FILE itself nor any other\n"
+    "picture file, whatever its name; a deep PNG (orxtool deep) is replaced only\n"
+    "with --force, and never one that another picture in its folder names as its\n"
+    "parent. An OUT that is a symbolic link is written at the end of its links.\n"
+    "The PNG carries the picture's parameters as text chunks (see orxtool info).\n"
     "\n"
     "For a deep picture file (.orxd): its stored counts, in its own palette and\n"
     "colouring unless --palette or --smooth say otherwise (--smooth uses the\n"
     "stored smooth values). --size N (2 ... 10000) or --aa K render its square\n"
     "afresh at N x N points as orxtool deep does, at its depth; --counts FILE\n"
     "also writes the counts shown, one text row of N numbers a line, top row\n"
-    "first, as deep --counts does. The PNG carries the deep picture's parameters.\n"
+    "first, as deep --counts does, published with the PNG. The PNG carries the\n"
+    "deep picture's parameters.\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -95,7 +102,7 @@ struct PngRequest {
     long size = 0;
     int16_t samples = 1;
     Part part{0, 0};
-    bool assemble = false, resume = false;
+    bool assemble = false, resume = false, check = false;
 };
 
 enum { POSTER_SIZE_MAX = 40000 };
@@ -135,6 +142,8 @@ int parse_png(int argc, char **argv, PngRequest &r) {
             r.assemble = true;
         } else if (std::strcmp(option, "--resume") == 0) {
             r.resume = true;
+        } else if (std::strcmp(option, "--check") == 0) {
+            r.check = true;
         } else if (std::strcmp(option, "--palette") == 0) {
             if (!parse_palette(argv[++i], r.palette))
                 return EXIT_USAGE;
@@ -181,14 +190,25 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// --check: what the run would refuse has been refused (the bands' folder
+// too, for a render in parts); nothing is made.
+int report_check(const PngRequest &r, const char *path) {
+    bool parts = r.part.n > 0 || r.assemble;
+    if (parts && !check_folder((std::string(path) + ".bands").c_str()))
+        return EXIT_FAILED;
+    std::printf("%s: nothing made (--check)\n", is_standard_output(r.out) ? "standard output" : path);
+    return EXIT_DONE;
+}
+
 // The first word that is no option, or nullptr.
 const char *first_word(int argc, char **argv) {
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] != '-' || argv[i][1] != '-')
             return argv[i];
-        bool valued = std::strcmp(argv[i], "--smooth") != 0 && std::strcmp(argv[i], "--assemble") != 0 &&
-                      std::strcmp(argv[i], "--resume") != 0;
-        i += valued ? 1 : 0;
+        bool flag = false;
+        for (const char *no_value : {"--smooth", "--assemble", "--resume", "--force", "--check"})
+            flag = flag || std::strcmp(argv[i], no_value) == 0;
+        i += flag ? 0 : 1;
     }
     return nullptr;
 }
@@ -198,6 +218,7 @@ int run_png(int argc, char **argv) {
     if (first != nullptr && is_deep_file_name(first))
         return png_of_deep_file(png_usage, argc, argv);
     PngRequest r;
+    bool force = take_force(argc, argv);
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
         return status;
@@ -210,12 +231,15 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!to_stdout && (status = check_png_output(name, path)) != EXIT_DONE)
+    if (!to_stdout && ((status = check_png_output(name, path)) != EXIT_DONE ||
+                       (status = check_deep_replace(path, force)) != EXIT_DONE))
         return status;
     if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    if (r.check)
+        return report_check(r, path);
     const Square square{header.left, header.top, header.span, header.depth};
     settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {

@@ -30,7 +30,7 @@ namespace {
 struct DeepPngRequest {
     char *picture = nullptr, *out = nullptr, *counts = nullptr;
     PaletteChoice palette;
-    bool palette_given = false;
+    bool palette_given = false, force = false;
     ColouringChoice colouring;
     long size = 0;
     int16_t samples = 1;
@@ -71,6 +71,10 @@ int parse(const char *usage, int argc, char **argv, DeepPngRequest &r) {
             return status;
         if (valued)
             continue;
+        if (std::strcmp(a, "--force") == 0) {
+            r.force = true;
+            continue;
+        }
         if (a[0] == '-' && a[1] == '-')
             return usage_error(usage, "an option png takes for .orx pictures only, or none: ", a);
         char *&slot = r.picture == nullptr ? r.picture : r.out;
@@ -79,20 +83,6 @@ int parse(const char *usage, int argc, char **argv, DeepPngRequest &r) {
         slot = argv[i];
     }
     return finish_colouring(r.colouring, usage);
-}
-
-// The outputs are checked before any work: no picture of either kind, and
-// not the same file twice.
-int check_outputs(const char *name, const char *out, const char *counts) {
-    for (const char *path : {out, counts})
-        if (path != nullptr && (ends_with_extension(path) || is_deep_file_name(path)))
-            return refusal("the output would replace a picture file: ", path);
-    int status = out != nullptr ? check_png_output(name, out) : EXIT_DONE;
-    if (status == EXIT_DONE && counts != nullptr)
-        status = check_png_output(name, counts);
-    if (status == EXIT_DONE && out != nullptr && counts != nullptr && std::strcmp(out, counts) == 0)
-        status = refusal("the counts and the PNG would be the same file: ", out);
-    return status;
 }
 
 // The grid to colour (r.colouring the one chosen): the stored one, or a
@@ -107,14 +97,6 @@ bool picture_grid(const DeepPngRequest &r, const DeepFile &file, DeepParameters 
     if (r.size != 0)
         p.size = static_cast<int>(r.size);
     return render_deep(p, r.samples, true, label, grid);
-}
-
-bool write_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb) {
-    if (path != nullptr)
-        return write_deep_png(path, p, rgb);
-    const PngTextEntry *text = nullptr;
-    int count = deep_text(p, &text);
-    return write_png_rgb_fd(STDOUT_FILENO, p.size, p.size, rgb.data(), text, count);
 }
 
 const char *base_name(const char *path) {
@@ -132,7 +114,7 @@ int png_of_deep_file(const char *usage, int argc, char **argv) {
     bool to_stdout = is_standard_output(r.out);
     char out[PATH_MAX], counts[PATH_MAX];
     if ((r.out != nullptr && !to_stdout && !absolute_path(r.out, out)) ||
-        (r.counts != nullptr && !absolute_path(r.counts, counts)))
+        (r.counts != nullptr && !output_path(r.counts, counts)))
         return failure("the output path is too long", "");
     const char *name = enter_folder_of(r.picture);
     if (name == nullptr || check_readable_file(name) != EXIT_DONE)
@@ -145,7 +127,12 @@ int png_of_deep_file(const char *usage, int argc, char **argv) {
     if (!deep_file_read(name, file, error))
         return failure(error.c_str(), "");
     const char *counts_path = r.counts != nullptr ? counts : nullptr;
-    if ((status = check_outputs(name, to_stdout ? nullptr : out, counts_path)) != EXIT_DONE)
+    if (to_stdout && counts_path != nullptr)
+        return usage_error(usage, "--counts goes with a PNG written to a file, not to standard output", "");
+    for (const char *path : {static_cast<const char *>(out), counts_path})
+        if (path != nullptr && !to_stdout && is_deep_file_name(path))
+            return refusal("the output would replace a picture file: ", path);
+    if (!to_stdout && (status = check_deep_outputs(name, out, counts_path, r.force)) != EXIT_DONE)
         return status;
     if (!start_engine())
         return EXIT_FAILED;
@@ -169,16 +156,20 @@ int png_of_deep_file(const char *usage, int argc, char **argv) {
     settle_picture_density(colouring, grid, p);
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(colouring), rgb);
-    if (!write_png(to_stdout ? nullptr : out, p, rgb))
-        return cannot_write(to_stdout ? "the PNG" : out);
+    if (to_stdout) {
+        const PngTextEntry *text = nullptr;
+        int count = deep_text(p, &text);
+        return write_png_rgb_fd(STDOUT_FILENO, p.size, p.size, rgb.data(), text, count) ? EXIT_DONE
+                                                                                      : cannot_write("the PNG");
+    }
+    std::vector<int32_t> values;
     if (counts_path != nullptr) {
-        std::vector<int32_t> values;
         if (r.samples % 2 == 0 && !render_deep(p, 1, false, p.name.c_str(), grid))
             return EXIT_FAILED;
         pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
-        if (!write_counts(counts_path, p.size, values))
-            return cannot_write(counts_path);
     }
+    if (const char *failed = write_deep_outputs(out, counts_path, p, rgb, values))
+        return cannot_write(failed);
     if (!to_stdout)
         std::printf("%s\n", out);
     return EXIT_DONE;
