@@ -6,8 +6,11 @@
 // forced and never while a picture of its folder names it as its parent.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,15 +24,29 @@ namespace {
 
 class DeepFileCommands : public OrxTest {};
 
-// The seahorse valley far below the end stop: every point by perturbation.
-const char square[] = "-0.7436438870371587 0.1318259042053123 3e-25 4000";
+// The seahorse valley far below the end stop, every point by perturbation:
+// a square of many counts (a uniform one would hide a picture left blank).
+const char square[] =
+    "-0.743643887037158704752191506114774 0.131825904205311970493132056385139 3e-25 40000";
 
-void expect_same_pixels(const std::string &a, const std::string &b) {
+size_t distinct_pixels(const RgbImage &image) {
+    std::set<std::vector<uint8_t>> seen;
+    for (size_t at = 0; at + 3 <= image.rgb.size(); at += 3)
+        seen.insert(std::vector<uint8_t>(image.rgb.begin() + at, image.rgb.begin() + at + 3));
+    return seen.size();
+}
+
+// The same pixels, each channel within `within` levels.
+void expect_same_pixels(const std::string &a, const std::string &b, int within = 0) {
     RgbImage one = read_png_rgb(a), two = read_png_rgb(b);
     ASSERT_GT(one.width, 0) << a;
-    EXPECT_EQ(one.width, two.width) << a << " " << b;
-    EXPECT_EQ(one.height, two.height);
-    EXPECT_TRUE(one.rgb == two.rgb) << a << " and " << b << " differ";
+    ASSERT_EQ(one.width, two.width) << a << " " << b;
+    ASSERT_EQ(one.height, two.height);
+    int worst = 0;
+    for (size_t k = 0; k < one.rgb.size(); ++k)
+        worst = std::max(worst, std::abs(one.rgb[k] - two.rgb[k]));
+    EXPECT_LE(worst, within) << a << " and " << b << " differ";
+    EXPECT_GT(distinct_pixels(two), 20u) << b << " is nearly uniform";
 }
 
 std::vector<int32_t> stored_counts(const char *name) {
@@ -53,10 +70,12 @@ TEST_F(DeepFileCommands, AChildOfAnOrxdHasTheCountsOfTheSameSquareOfADeepPng) {
     ToolRun run = orxtool(numbers + " p.orxd --size 41 --counts p.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(stored_counts("p.orxd"), counts_of_text("p.txt"));
-    ASSERT_EQ(orxtool("deep --from p.png 7 11 20 5000 c.png --size 33 --counts from_png.txt").status, 0);
-    run = orxtool("deep --from p.orxd 7 11 20 5000 c.orxd --size 33 --counts from_orxd.txt");
+    ASSERT_EQ(orxtool("deep --from p.png 7 11 20 40000 c.png --size 33 --counts from_png.txt").status, 0);
+    run = orxtool("deep --from p.orxd 7 11 20 40000 c.orxd --size 33 --counts from_orxd.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(text_of("from_orxd.txt"), text_of("from_png.txt"));
+    const std::vector<int32_t> child = counts_of_text("from_png.txt");
+    EXPECT_GT(std::set<int32_t>(child.begin(), child.end()).size(), 20u);
     EXPECT_EQ(stored_counts("c.orxd"), counts_of_text("from_png.txt"));
     // The child's square is the PNG child's to the last digit.
     DeepParameters png;
@@ -98,21 +117,25 @@ TEST_F(DeepFileCommands, InfoShowsTheSquareTheOriginAndTheChain) {
 // colours come from the file or from the options.
 TEST_F(DeepFileCommands, PngColoursTheStoredCountsAsADeepPngOfThemLooks) {
     const std::string numbers = std::string("deep ") + square;
+    // The stored smooth values are floats: at a density of tens of entries a
+    // unit their rounding can move a blended colour by a level.
     struct Case {
         const char *made, *shown, *png;
+        int within = 0;
     } cases[] = {
         {"--palette 3", "", "--palette 3"},
         {"--palette 4 --smooth --density 0.25 --offset 7", "", "--palette 4 --smooth --density 0.25 --offset 7"},
         {"--palette 4", "--palette 2 --smooth --density 3", "--palette 2 --smooth --density 3"},
         {"", "--size 30", "--size 30"},
-        {"--smooth --density auto", "", "--smooth --density auto"},
+        {"--smooth --density auto", "", "--smooth --density auto", 1},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(orxtool(numbers + " d.orxd --size 25 --force " + c.made).status, 0) << c.made;
         ToolRun run = orxtool(std::string("png d.orxd shown.png --force ") + c.shown);
         ASSERT_EQ(run.status, 0) << c.shown << ": " << run.err;
         ASSERT_EQ(orxtool(numbers + " want.png --size 25 " + c.png).status, 0);
-        expect_same_pixels("shown.png", "want.png");
+        SCOPED_TRACE(std::string("made with ") + c.made + ", shown with " + c.shown);
+        expect_same_pixels("shown.png", "want.png", c.within);
         DeepParameters p;
         ASSERT_EQ(read_deep_text("shown.png", p), DEEP_TEXT_FOUND) << c.shown;
         EXPECT_EQ(p.square.span, "3e-25");

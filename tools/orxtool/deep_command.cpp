@@ -4,6 +4,7 @@
 // deep PNGs, each naming its parent and the square it came from.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -292,30 +293,63 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 const char *progress_name;  // the output's name, for the progress line
 
-int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
-    // An .orxd keeps every point's smooth value whatever the colouring, so
-    // that it can be coloured either way later.
-    bool file = is_deep_file_name(out);
-    DeepPicture grid;
-    if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
-        return EXIT_USAGE;
-    settle_picture_density(r.colouring, grid, p);
-    DeepFile deep;
+// What the render makes: the picture's colours and, when asked for, its
+// pixels' counts, each band of the sample grid turned into them as it is
+// done, so that the samples are never all held. With --density auto the
+// density comes from the whole grid's values, so that grid is held whole.
+struct DeepOutputs {
+    DeepRequest *request;
+    int samples;
     std::vector<uint8_t> rgb;
-    if (file)
-        deep_file_of(p, grid, r.palette.number, r.colouring, deep);
-    else
-        colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    std::vector<int32_t> values;
-    if (counts != nullptr) {
-        if (r.samples % 2 == 0 && !render_deep(p, 1, false, progress_name, grid))
-            return EXIT_FAILED;
-        pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
-    }
+    std::vector<int32_t> counts;
+    bool with_counts;
+};
+
+void band_done(void *context, const DeepPicture &band) {
+    DeepOutputs &out = *static_cast<DeepOutputs *>(context);
+    colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
+    if (out.with_counts)
+        pixel_counts(band, out.samples, out.counts);
+}
+
+// Sample points a band holds at most (about 13 bytes each with smooth
+// colouring), so that the grid's memory stays that of a band.
+constexpr long BAND_POINTS = 1L << 22;
+
+bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
+    DeepRequest &r = *out.request;
+    bool automatic = r.colouring.smooth && r.colouring.automatic;
+    DeepOptions options;
+    options.samples = out.samples;
+    options.smooth = r.colouring.smooth;
+    options.progress = deep_progress_line;
+    options.context = &out;
+    options.band_done = band_done;
+    long side = static_cast<long>(p.size) * out.samples;
+    if (!automatic)
+        options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
+    progress_begin(progress_name, "");
     std::string error;
-    if (const char *failed = file ? write_deep_file_outputs(out, counts, deep, values, error)
-                                  : write_deep_outputs(out, counts, p, rgb, values))
-        return error.empty() ? cannot_write(failed) : failure(error.c_str(), "");
+    bool ok = deep_render(p.square, p.size, options, grid, error);
+    progress_end();
+    if (!ok) {
+        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+        return false;
+    }
+    if (grid.rows < grid.size)
+        return true;  // every band is done
+    if (automatic) {
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+    }
+    band_done(&out, grid);  // the grid in one band
+    return true;
+}
+
+// What was made and how long it took.
+int report_render(const DeepParameters &p, const DeepPicture &grid, const char *out) {
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -328,6 +362,48 @@ int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char
         std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
+}
+
+// An .orxd holds every point's count, smooth value and flag: its grid is
+// rendered whole, at one sample a point (--aa goes with a PNG), with the
+// smooth values whatever the colouring, so that it can be coloured either
+// way later.
+int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
+    DeepPicture grid;
+    if (!render_deep(p, 1, true, progress_name, grid))
+        return EXIT_USAGE;
+    settle_picture_density(r.colouring, grid, p);
+    DeepFile deep;
+    deep_file_of(p, grid, r.palette.number, r.colouring, deep);
+    std::string error;
+    if (const char *failed = write_deep_file_outputs(out, counts, deep, grid.counts, error))
+        return error.empty() ? cannot_write(failed) : failure(error.c_str(), "");
+    return report_render(p, grid, out);
+}
+
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
+    if (is_deep_file_name(out))
+        return write_deep_file(r, p, out, counts);
+    DeepPicture grid;
+    // The pixels' own counts come with the colours when each pixel has a
+    // sample on its point (an odd number a side), else from a grid of
+    // their own points.
+    DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
+    if (!render(p, outputs, grid))
+        return EXIT_USAGE;
+    if (counts != nullptr && r.samples % 2 == 0) {
+        DeepRequest plain = r;
+        plain.colouring.smooth = false;
+        DeepOutputs own{&plain, 1, {}, {}, true};
+        DeepParameters same = p;
+        DeepPicture points;
+        if (!render(same, own, points))
+            return EXIT_FAILED;
+        outputs.counts = std::move(own.counts);
+    }
+    if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
+        return cannot_write(failed);
+    return report_render(p, grid, out);
 }
 
 int run_deep(int argc, char **argv) {
