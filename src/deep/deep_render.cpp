@@ -24,7 +24,7 @@
 #include "deep/point.h"
 #include "deep/reference.h"
 #include "engine/workers.h"
-#include "state/end_stop.h"
+#include "store/deep_limits.h"
 
 namespace {
 
@@ -41,22 +41,15 @@ void numbers_init(Numbers &n, long precision) {
 
 void numbers_clear(Numbers &n) { mpfr_clears(n.re, n.im, n.span, static_cast<mpfr_ptr>(nullptr)); }
 
+// The bounds are checked on the decimals before any number is made of them.
 bool read_numbers(const DeepSquare &square, Numbers &n, std::string &error) {
-    if (!decimal_to_mpfr(square.re.c_str(), n.re) || !decimal_to_mpfr(square.im.c_str(), n.im)) {
-        error = "the centre must be two decimal numbers";
+    if (const char *problem = deep_square_problem(square.re.c_str(), square.im.c_str(), square.span.c_str())) {
+        error = problem;
         return false;
     }
-    if (!decimal_to_mpfr(square.span.c_str(), n.span) || mpfr_sgn(n.span) <= 0) {
-        error = "the span must be a decimal number above 0 and at most 8";
-        return false;
-    }
-    if (mpfr_cmpabs_ui(n.re, 1000000) >= 0 || mpfr_cmpabs_ui(n.im, 1000000) >= 0) {
-        error = "the centre must lie within 1e6 of 0";
-        return false;
-    }
-    // The bound of orxtool at: the whole set fits in a span of 4.
-    if (mpfr_cmp_ld(n.span, SPAN_MAX) > 0) {
-        error = "the span must be a decimal number above 0 and at most 8";
+    if (!decimal_to_mpfr(square.re.c_str(), n.re) || !decimal_to_mpfr(square.im.c_str(), n.im) ||
+        !decimal_to_mpfr(square.span.c_str(), n.span) || mpfr_sgn(n.span) <= 0) {
+        error = "the square's decimals are out of the range of MPFR numbers";
         return false;
     }
     return true;

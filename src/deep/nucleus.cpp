@@ -21,6 +21,7 @@
 #include <mpfr.h>
 
 #include "deep/decimal.h"
+#include "store/deep_limits.h"
 
 namespace {
 
@@ -151,17 +152,6 @@ long square_precision(const NucleusQuery &q) {
     }
     square_clear(s);
     return bits;
-}
-
-bool span_in_reach(const NucleusQuery &q) {
-    mpfr_t span, least;
-    mpfr_inits2(MAGNITUDE_BITS, span, least, static_cast<mpfr_ptr>(nullptr));
-    bool in_reach = decimal_to_mpfr(q.span.c_str(), span) &&
-                    mpfr_set_str(least, ("1e" + std::to_string(NUCLEUS_SPAN_EXPONENT_MIN)).c_str(), 10,
-                                 MPFR_RNDN) == 0 &&
-                    mpfr_cmp(span, least) >= 0;
-    mpfr_clears(span, least, static_cast<mpfr_ptr>(nullptr));
-    return in_reach;
 }
 
 bool inside_square(const Complex &c, const Square &s) {
@@ -520,13 +510,14 @@ NucleusOutcome search(const NucleusQuery &q, const Square &s, Nucleus &out, std:
 
 NucleusOutcome find_nucleus(const NucleusQuery &query, Nucleus &nucleus, std::string &why) {
     nucleus = Nucleus{};
-    long precision = square_precision(query);
-    if (precision == 0 || query.period < 0 || query.period > NUCLEUS_PERIOD_MAX || query.max_period < 1) {
-        why = "the square is not a centre and a positive side, or the period is out of range";
+    if (const char *problem = deep_square_problem(query.re.c_str(), query.im.c_str(), query.span.c_str())) {
+        why = problem;
         return NUCLEUS_ERROR;
     }
-    if (!span_in_reach(query)) {
-        why = "the span is below 1e-4800";
+    long precision = square_precision(query);
+    if (precision == 0 || query.period < 0 || query.period > NUCLEUS_PERIOD_MAX || query.max_period < 1 ||
+        query.max_period > NUCLEUS_PERIOD_MAX) {
+        why = "the period is out of range";
         return NUCLEUS_ERROR;
     }
     Square s;

@@ -8,8 +8,6 @@
 #include <string>
 
 enum : long { NUCLEUS_PERIOD_MAX = 10000000 };
-// The smallest side taken, as a decimal exponent: 1e-4800.
-enum : long { NUCLEUS_SPAN_EXPONENT_MIN = -4800 };
 
 struct NucleusQuery {
     std::string re, im, span;  // the square: centre and side, decimals of any length

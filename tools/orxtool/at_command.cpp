@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "arguments.h"
 #include "commands.h"
@@ -14,6 +15,7 @@
 #include "state/end_stop.h"
 #include "state/geometry.h"
 #include "state/state.h"
+#include "store/decimal_text.h"
 #include "store/extended_text.h"
 #include "store/picture_text.h"
 
@@ -39,6 +41,8 @@ const char at_usage[] =
     "\n"
     "With --from, left, top, span, step and depth are those a PNG of orxtool png\n"
     "or a screenshot carries, bit for bit.\n";
+
+const char end_stop_span[] = " A span below 4e-16 puts the points less than 1e-18 apart.";
 
 // The root header: parent_name empty, origin fields 0.
 void set_root_header(long double left, long double top, long double span, long double step,
@@ -94,7 +98,7 @@ int at_from_png(char **argv, bool force) {
     if (check_readable_file(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))
-        return failure("not a readable PNG: ", argv[1]);
+        return failure((std::string("cannot read ") + argv[1] + " as a PNG: ").c_str(), file_error());
     if (p.from_orx && p.problem[0] != 0) {
         std::fprintf(stderr, "orxtool: %s: %s\n", argv[1], p.problem);
         return EXIT_FAILED;
@@ -117,10 +121,13 @@ int run_at(int argc, char **argv) {
         return at_from_png(argv, force);
     if (argc != 5)
         return usage_error(at_usage, "at takes RE IM SPAN DEPTH NAME, or --from FILE.png NAME", "");
-    long double re, im, span;
+    long double re, im, span = -1;
     int16_t depth;
     if (!read_coordinate(argv[0], re) || !read_coordinate(argv[1], im))
         return usage_error(at_usage, "the centre must be two decimal numbers: ", "RE IM");
+    // A positive span too small for 80-bit arithmetic lies far past the end stop.
+    if (read_coordinate(argv[2], span) && span == 0 && decimal_sign(argv[2]) == 1)
+        return failure(end_stop_message, end_stop_span);
     if (!read_coordinate(argv[2], span) || !span_allowed(span))
         return usage_error(at_usage, "the span must be a decimal number above 0 and at most 8: ", argv[2]);
     if (!parse_number(argv[3], 1, DEPTH_MAX, depth))
@@ -132,7 +139,7 @@ int run_at(int argc, char **argv) {
         return EXIT_FAILED;
     set_root_header(centred_left(re, span), centred_top(im, span), span, step_from_span(span), depth);
     if (at_end_stop(picture_header.step))
-        return failure(end_stop_message, " A span below 4e-16 puts the points less than 1e-18 apart.");
+        return failure(end_stop_message, end_stop_span);
     return make(argv[4], force);
 }
 
