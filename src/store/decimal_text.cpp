@@ -88,7 +88,8 @@ bool decimal_form(const char *text, DecimalForm &form) {
         return true;
     form.sign = negative ? -1 : 1;
     form.digits = digits;
-    form.exponent = held(held(before_point) + (*end != 0 ? exponent_of(end + 1) : 0));
+    long e = *end != 0 ? exponent_of(end + 1) : 0;
+    form.exponent = e == EXPONENT_HELD || e == -EXPONENT_HELD ? e : held(held(before_point) + e);
     return true;
 }
 

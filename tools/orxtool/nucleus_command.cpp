@@ -42,6 +42,9 @@ const char nucleus_usage[] =
     "  --period P       Newton's method for period P only (1 ... 10000000)\n"
     "  --max-period N   how far the search goes (1 ... 10000000, default 100000)\n"
     "\n"
+    "The search takes at most 16 x N steps of orbits; Newton's method for P\n"
+    "takes at most 16 x the larger of P and N (each of its rounds is P steps).\n"
+    "\n"
     "Exit status 1 when no nucleus is found in the square, with the reason.\n"
     "A progress line is shown on a terminal while the search runs.\n";
 
