@@ -135,6 +135,9 @@ TEST_F(ExportTest, AtRefusesWhatTheExplorerCouldNotUse) {
     const Refusal refusals[] = {
         {"0 0 3.9e-16 100 c", 1, "End stop! Enjoy your next journey."},  // step 9.75e-19
         {"0 0 1e-30 100 c", 1, "End stop!"},
+        {"0 0 1e-10000000 100 c", 1, "End stop! Enjoy your next journey."},  // 0 in 80-bit
+        {"0 0 1e-4940 100 c", 1, "End stop!"},  // a subnormal
+        {"0 0 1 ' 100' c", 2, "the depth must be 1 ... 32000"},
         {"0 0 0 100 c", 2, "span"},
         {"0 0 -1 100 c", 2, "span"},
         {"0 0 4e21 5 c", 2, "at most 8"},

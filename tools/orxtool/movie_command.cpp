@@ -339,6 +339,10 @@ int run_deep_movie(MovieRequest &r, const char *dir, const char *name, const cha
         return failure("not a readable picture file: ", name);
     static PictureChain orx;
     orx_part(chain, orx);
+    if (orx.count == 0 && chain.end == CHAIN_TOO_LONG)
+        return failure(("the chain reaches no .orx picture within the " + std::to_string(CHAIN_MAX) +
+                        " pictures followed; it goes on at ").c_str(),
+                       printable(chain.end_name.c_str()).c_str());
     if (orx.count == 0)
         return failure("the chain reaches no .orx picture: ", printable(chain.end_name.c_str()).c_str());
     if (orx.end != CHAIN_COMPLETE)
