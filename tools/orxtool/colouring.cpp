@@ -3,6 +3,7 @@
 // the colouring exactly and reads well for the usual values.
 #include "colouring.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,11 @@ namespace {
 constexpr double DENSITY_MAX = 1e6;
 constexpr double OFFSET_MAX = 1e9;
 
+// strtod would skip blanks before the number: they are refused, as every
+// other number's are.
 bool parse_real(const char *text, double low, double high, bool low_open, double &value) {
+    if (std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
     char *end = nullptr;
     value = std::strtod(text, &end);
     bool above = low_open ? value > low : value >= low;
