@@ -9,7 +9,8 @@
 // cannot pass again) or when a ball about the whole circle has escaped.
 // When the whole square offers nothing, the same is tried on grids of
 // smaller squares, whose centres may lie nearer a nucleus, for a period
-// lower than the best found so far; a budget of steps bounds it all.
+// lower than the best found so far; a budget of steps bounds it all. With
+// a period given, Newton's method alone runs, within the same budget.
 //
 // Every value of the plane is an MPFR number at a precision that tells the
 // square's side apart from its centre by 96 bits; once the nucleus's size is
