@@ -21,6 +21,8 @@ const char key_re[] = "ORX deep re", key_im[] = "ORX deep im", key_span[] = "ORX
            key_origin[] = "ORX origin", key_parent[] = "ORX parent", key_chain[] = "ORX chain",
            key_palette[] = "ORX palette", key_colouring[] = "ORX colouring",
            key_reference[] = "ORX deep reference", key_picture[] = "ORX picture";
+// What every keyword of the square, the grid and the reference begins with.
+const char deep_prefix[] = "ORX deep ";
 
 // The whole numbers, each within the bounds the typed commands keep.
 const struct NumberKey {
@@ -112,7 +114,7 @@ void take_chunk(const char *keyword, const char *text, void *context) {
     r.seen.push_back(keyword);
     if (std::strcmp(keyword, "Software") == 0)
         r.software = std::strncmp(text, "ORX ", 4) == 0;
-    r.deep = r.deep || std::strncmp(keyword, "ORX deep ", 9) == 0;
+    r.deep = r.deep || std::strncmp(keyword, deep_prefix, sizeof deep_prefix - 1) == 0;
     take_text(r, keyword, text);
     take_number(r, keyword, text);
     if (std::strcmp(keyword, key_origin) == 0) {
@@ -199,4 +201,13 @@ std::string child_chain(const std::string &child, const DeepParameters &p, const
     else if (p.chain != p.name && p.chain.find(" < ") != std::string::npos)
         above = p.chain.substr(p.chain.find(" < ") + 3);
     return child + " < " + file_name + (above.empty() ? "" : " < " + above);
+}
+
+bool carries_deep_text(const char *path) {
+    bool found = false;
+    auto take = [](const char *keyword, const char *, void *context) {
+        if (std::strncmp(keyword, deep_prefix, sizeof deep_prefix - 1) == 0)
+            *static_cast<bool *>(context) = true;
+    };
+    return read_png_text(path, take, &found) && found;
 }

@@ -43,3 +43,6 @@ DeepTextRead read_deep_text(const char *path, DeepParameters &p, std::string *pr
 // file file_name: the child's own name, then file_name (whatever name p
 // was made under), then p's chain past its own name.
 std::string child_chain(const std::string &child, const DeepParameters &p, const char *file_name);
+// Whether a readable PNG carries any of the deep picture's chunks, sound or
+// not: such a file is a deep picture that outputs do not replace unasked.
+bool carries_deep_text(const char *path);

@@ -53,8 +53,8 @@ int test_threads(void) { return 4; }
 
 DeepPicture render(const DeepSquare &square, int size, DeepMethod method, int threads = 4,
                    bool smooth = false) {
+    set_worker_threads(threads);
     DeepOptions options;
-    options.threads = threads;
     options.method = method;
     options.smooth = smooth;
     DeepPicture picture;
@@ -107,6 +107,8 @@ DeepSquare nudged(const DeepSquare &square, int size) {
 
 class DeepLocation : public testing::TestWithParam<Location> {};
 
+constexpr long PLAIN_MORE_BITS = 1024;
+
 TEST_P(DeepLocation, CountsAreThoseOfPlainIteration) {
     const Location &l = GetParam();
     if (l.kind == "full" && std::getenv("ORX_DEEP_TABLE") == nullptr)
@@ -118,10 +120,23 @@ TEST_P(DeepLocation, CountsAreThoseOfPlainIteration) {
     for (size_t k = 0; k < truth.size(); ++k)
         moving += (unsure[k] = truth[k] != moved[k]);
     std::printf("  %s: %zu of %zu plain counts move with the grid\n", l.name.c_str(), moving, truth.size());
+    // The plain counts at 1,024 more bits: where they differ from those at
+    // the working precision, that precision was not enough for plain
+    // iteration, and the picture must have the count of more bits or say
+    // that the point is unsettled.
+    std::vector<int32_t> settled =
+        plain_grid(l.square, l.size, deep_precision(l.square, l.size) + 32 + PLAIN_MORE_BITS, test_threads());
     for (DeepMethod method : {DEEP_PERTURBATION, DEEP_BILINEAR}) {
         DeepPicture p = render(l.square, l.size, method);
-        expect_agreement(l.name + (method == DEEP_BILINEAR ? " bilinear" : " perturbation"), l.size,
-                         p.counts, truth, unsure);
+        std::string what = l.name + (method == DEEP_BILINEAR ? " bilinear" : " perturbation");
+        expect_agreement(what, l.size, p.counts, truth, unsure);
+        for (size_t k = 0; k < truth.size(); ++k)
+            if (settled[k] != truth[k]) {
+                std::printf("  %s: point (%zu, %zu) plain %d, at 1,024 more bits %d, here %d%s\n", what.c_str(),
+                            k % l.size, k / l.size, truth[k], settled[k], p.counts[k],
+                            p.doubtful[k] ? " (unsettled)" : "");
+                EXPECT_TRUE(p.counts[k] == settled[k] || p.doubtful[k]) << what << " point " << k;
+            }
         EXPECT_EQ(p.doubtful_points, 0) << l.name;
     }
 }
@@ -153,8 +168,8 @@ TEST(DeepMethods, TheFirstPassIsSureOnAFilamentAtAnySpan) {
     for (const Location &l : read_locations()) {
         if (l.name.rfind("filament_", 0) != 0)
             continue;
+        set_worker_threads(test_threads());
         DeepOptions options;
-        options.threads = test_threads();
         options.repair = false;
         DeepPicture picture;
         std::string error;
@@ -180,8 +195,8 @@ TEST(DeepMethods, TheThreadsChangeNothing) {
     const long limit = address_space_in_use() + (6L << 20);
     const struct rlimit address_space = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     setrlimit(RLIMIT_AS, &address_space);
+    set_worker_threads(64);
     DeepOptions options;
-    options.threads = 64;
     options.method = DEEP_BILINEAR;
     DeepPicture picture;
     std::string error;
@@ -267,3 +282,30 @@ TEST(DeepRender, PrecisionFollowsTheSpacing) {
 }
 
 }  // namespace
+
+// Points of the seahorse square at 1e-50 whose count at the working
+// precision is not their exact decimal c's: the c rounded at that
+// precision has another orbit. Their counts here are those of plain MPFR
+// at 1,024 more bits (or they are said to be unsettled), in every method.
+TEST(DeepConvergence, CountsAreThoseOfMoreBitsWhereThePrecisionFallsShort) {
+    Location l;
+    for (const Location &row : read_locations())
+        if (row.name == "seahorse_50")
+            l = row;
+    ASSERT_EQ(l.name, "seahorse_50");
+    const int size = 24;
+    const std::vector<int> is = {20, 7}, js = {4, 19};
+    long bits = deep_precision(l.square, size);
+    std::vector<int32_t> at_precision = plain_counts(l.square, size, is, js, bits + 1024, 4, bits);
+    std::vector<int32_t> settled = plain_counts(l.square, size, is, js, bits + 1024, 4);
+    for (size_t k = 0; k < is.size(); ++k)
+        EXPECT_NE(at_precision[k], settled[k]) << "the point must be one the precision falls short at";
+    for (DeepMethod method : {DEEP_PERTURBATION, DEEP_BILINEAR}) {
+        DeepPicture p = render(l.square, size, method);
+        for (size_t k = 0; k < is.size(); ++k) {
+            size_t at = static_cast<size_t>(js[k]) * size + static_cast<size_t>(is[k]);
+            EXPECT_TRUE(p.counts[at] == settled[k] || p.doubtful[at])
+                << method << " (" << is[k] << ", " << js[k] << "): " << p.counts[at] << ", settled " << settled[k];
+        }
+    }
+}

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "commands.h"
+#include "deep/decimal.h"
 #include "engine/region.h"
 #include "engine_run.h"
 #include "exits.h"
@@ -16,6 +18,7 @@
 #include "state/geometry.h"
 #include "state/state.h"
 #include "store/decimal_text.h"
+#include "store/deep_limits.h"
 #include "store/extended_text.h"
 #include "store/picture_text.h"
 
@@ -34,7 +37,8 @@ const char at_usage[] =
     "  SPAN     the side of the square, above 0 and at most 8 (the whole set fits\n"
     "           in 4); the points are SPAN / 400 apart. A span below 4e-16 puts\n"
     "           them less than 1e-18 apart, the end stop, where the explorer\n"
-    "           stops zooming, and is refused; 4e-16 itself is taken\n"
+    "           stops zooming, and is refused with the orxtool deep line of the\n"
+    "           same square, ready to paste; 4e-16 itself is taken\n"
     "  DEPTH    1 ... 32000\n"
     "  NAME     a plain file name of at most 15 characters (a trailing .orx is\n"
     "           taken as the extension)\n"
@@ -95,6 +99,7 @@ const char *square_problem(const PictureHeader &h) {
 
 int at_from_png(char **argv, bool force) {
     PictureParameters p;
+    find_picture(argv[1]);
     if (check_readable_file(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))
@@ -115,6 +120,17 @@ int at_from_png(char **argv, bool force) {
     return make(argv[2], force);
 }
 
+// The deep command of the same square and depth, with the decimals typed
+// (none when they are no square deep takes: no plain decimals, as a hex
+// float is, or past its bounds), into NAME.png.
+std::vector<std::string> deep_of_square(char **argv, int16_t depth, const char *name) {
+    if (deep_square_problem(argv[0], argv[1], argv[2]) != nullptr)
+        return {};
+    std::string png = name;
+    png.replace(png.size() - 4, 4, ".png");
+    return {argv[0], argv[1], argv[2], std::to_string(depth), png};
+}
+
 int run_at(int argc, char **argv) {
     bool force = take_force(argc, argv);
     if (argc == 3 && std::strcmp(argv[0], "--from") == 0)
@@ -126,20 +142,21 @@ int run_at(int argc, char **argv) {
     if (!read_coordinate(argv[0], re) || !read_coordinate(argv[1], im))
         return usage_error(at_usage, "the centre must be two decimal numbers: ", "RE IM");
     // A positive span too small for 80-bit arithmetic lies far past the end stop.
-    if (read_coordinate(argv[2], span) && span == 0 && decimal_sign(argv[2]) == 1)
-        return failure(end_stop_message, end_stop_span);
-    if (!read_coordinate(argv[2], span) || !span_allowed(span))
+    bool underflow = read_coordinate(argv[2], span) && span == 0 && decimal_sign(argv[2]) == 1;
+    if (!underflow && (!read_coordinate(argv[2], span) || !span_allowed(span)))
         return usage_error(at_usage, "the span must be a decimal number above 0 and at most 8: ", argv[2]);
     if (!parse_number(argv[3], 1, DEPTH_MAX, depth))
         return usage_error(at_usage, "the depth must be 1 ... 32000: ", argv[3]);
     char name[NAME_SIZE];
     if (!typed_name(argv[4], name))
         return usage_error(at_usage, "not a plain file name of at most 15 characters: ", argv[4]);
+    if (underflow)
+        return end_stop_failure(end_stop_span, deep_of_square(argv, depth, name));
     if (!start_engine())
         return EXIT_FAILED;
     set_root_header(centred_left(re, span), centred_top(im, span), span, step_from_span(span), depth);
     if (at_end_stop(picture_header.step))
-        return failure(end_stop_message, end_stop_span);
+        return end_stop_failure(end_stop_span, deep_of_square(argv, depth, name));
     return make(argv[4], force);
 }
 

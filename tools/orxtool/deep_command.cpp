@@ -31,11 +31,11 @@ namespace {
 
 const char deep_usage[] =
     "usage: orxtool deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
     "the end stop, as a PNG of N x N points: s = SPAN / (N - 1), point (i, j) is\n"
@@ -58,9 +58,16 @@ const char deep_usage[] =
     "  --aa K          K x K samples averaged per pixel, 1 ... 8\n"
     "  --palette N     one of the six palettes (default 1), or a colour map file\n"
     "  --counts FILE   also the raw counts: one text row of N numbers a line,\n"
-    "                  top row first\n"
+    "                  top row first (-, /dev/stdout, /dev/stderr: the stream)\n"
+    "  --force         replace a deep PNG already there (never one that another\n"
+    "                  picture in its folder names as its parent)\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
-    "                  --offset O), as orxtool png --smooth does\n"
+    "                  --offset O), as orxtool png --smooth does; --density auto\n"
+    "                  takes the density at which the picture's own points, from\n"
+    "                  the 5th to the 95th percentile of the escaped ones' values,\n"
+    "                  span two turns of the palette (1000 entries): the choice\n"
+    "                  for deep pictures, whose counts run into the tens of\n"
+    "                  thousands\n"
     "\n"
     "How: a reference orbit of the centre in MPFR, at the bits from the\n"
     "centre's magnitude down to the spacing plus 96; every point by\n"
@@ -72,7 +79,8 @@ const char deep_usage[] =
     "pairs of doubles (about 106 bits), if still unsure in pairs of 80-bit\n"
     "numbers (about 128 bits), then in MPFR at 320 bits, and the few still\n"
     "unsure after that against a reference of their own neighbourhood, at last\n"
-    "their own MPFR orbit, so that the counts are a plain MPFR iteration's;\n"
+    "their own MPFR orbit at rising precision until its count stops changing,\n"
+    "so that every count is the exact decimal point's or is said to be unsettled;\n"
     "the output line says how many references that took (chaotic places need\n"
     "many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
@@ -81,8 +89,11 @@ const char deep_usage[] =
     "The PNG carries the square as exact decimals, the depth, the size, the\n"
     "precision, the parent and its square, the chain down from the overview and\n"
     "the palette as text chunks (orxtool info shows them). OUT.png and the\n"
-    "counts are written through temporary files: a refused or interrupted run\n"
-    "leaves no file behind. Bad input is refused with exit status 2.\n";
+    "counts are written through temporary files and take their names together:\n"
+    "a refused, failed or interrupted run leaves no new file and the old ones\n"
+    "as they were. An output that is a symbolic link is written at the end of\n"
+    "its links (a link to no file is refused). Bad input is refused with exit\n"
+    "status 2.\n";
 
 enum { PICTURE_POINTS_DEFAULT = 401 };
 
@@ -93,6 +104,7 @@ struct DeepRequest {
     PaletteChoice palette;
     ColouringChoice colouring;
     char *counts = nullptr;
+    bool force = false;
 };
 
 int take_option(int argc, char **argv, int &i, DeepRequest &r) {
@@ -126,6 +138,8 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
         const char *a = argv[i];
         if (std::strcmp(a, "--from") == 0) {
             r.from = true;
+        } else if (std::strcmp(a, "--force") == 0) {
+            r.force = true;
         } else if (std::strcmp(a, "--size") == 0 || std::strcmp(a, "--aa") == 0 ||
                    std::strcmp(a, "--palette") == 0 || std::strcmp(a, "--counts") == 0) {
             int status = take_option(argc, argv, i, r);
@@ -248,31 +262,22 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 // ---- the work ------------------------------------------------------------------
 
-DeepStage shown_stage;
 const char *progress_name;
 
-void show_progress(DeepStage stage, long done, long total) {
-    if (stage != shown_stage) {
-        progress_end();
-        progress_begin(progress_name, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
-                                      : stage == DEEP_STAGE_POINTS  ? "rows"
-                                      : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
-                                      : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
-                                      : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
-                                                                    : "tiles computed again");
-        shown_stage = stage;
-    }
-    progress_show(done, total);
+// One line for the whole computation, naming the stage that runs.
+void show_progress(void *, const DeepProgress &progress) {
+    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
+                                         "points again at 128 bits", "points again at 320 bits",
+                                         "points against their own references"};
+    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
 bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid) {
     DeepOptions options;
-    options.threads = render_threads();
     options.samples = samples;
     options.smooth = smooth;
     options.progress = show_progress;
-    shown_stage = DEEP_STAGE_POINTS;
-    progress_begin(progress_name, "rows");
+    progress_begin(progress_name, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
@@ -281,36 +286,26 @@ bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid
     return ok;
 }
 
-// The outputs are checked before any work, and neither may be a picture.
-int check_outputs(const char *picture, const char *out, const char *counts) {
-    if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
-        return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
-    int status = check_png_output(picture, out);
-    if (status == EXIT_DONE && counts != nullptr)
-        status = check_png_output(picture, counts);
-    if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
-        status = refusal("the counts and the PNG would be the same file: ", out);
-    return status;
-}
-
-int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
     if (!render(p, r.samples, r.colouring.smooth, grid))
         return EXIT_USAGE;
+    if (r.colouring.automatic) {
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+    }
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    if (!write_deep_png(out, p, rgb))
-        return cannot_write(out);
+    std::vector<int32_t> values;
     if (counts != nullptr) {
-        std::vector<int32_t> values;
         if (r.samples % 2 == 0 && !render(p, 1, false, grid))
             return EXIT_FAILED;
         pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
-        if (!write_counts(counts, p.size, values)) {
-            std::remove(out);
-            return cannot_write(counts);
-        }
     }
+    if (const char *failed = write_deep_outputs(out, counts, p, rgb, values))
+        return cannot_write(failed);
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -320,7 +315,7 @@ int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out
     std::printf("%d x %d points, depth %d, %s, %.2f s\n", p.size, p.size, p.square.depth, how.c_str(),
                 grid.total_seconds);
     if (grid.doubtful_points > 0)
-        std::printf("%ld points may be wrong: the error bound of their orbits stayed too large\n",
+        std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
 }
@@ -331,7 +326,7 @@ int run_deep(int argc, char **argv) {
     if (status != EXIT_DONE)
         return status;
     char out[PATH_MAX], counts[PATH_MAX];
-    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !absolute_path(r.counts, counts)))
+    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !output_path(r.counts, counts)))
         return failure("the output path is too long", "");
     DeepParameters p;
     p.name = base_name(out);
@@ -340,11 +335,13 @@ int run_deep(int argc, char **argv) {
     p.palette = r.palette.label;
     p.colouring = r.colouring.smooth ? colouring_text(r.colouring) : "counts";
     char picture[PATH_MAX] = "";
+    if (r.from)
+        find_picture(r.words[0]);
     if (r.from && !absolute_path(r.words[0], picture))
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
     if (status == EXIT_DONE)
-        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr);
+        status = check_deep_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

@@ -13,6 +13,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "palette_option.h"
+#include "part_lock.h"
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
@@ -28,8 +29,8 @@ namespace {
 
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
-    "                   [--smooth [--density D] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble]\n"
+    "                   [--smooth [--density D|auto] [--offset O]]\n"
+    "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -51,6 +52,11 @@ const char png_usage[] =
     "                 neighbouring entries; points that do not escape have colour 0.\n"
     "                 The square is computed afresh (at 401 x 401 without --size)\n"
     "  --density D    palette entries per unit of the value (above 0, default 1)\n"
+    "  --density auto the density at which the picture spans two turns of the\n"
+    "                 palette (up and back down twice, 1000 entries) from the\n"
+    "                 5th to the 95th percentile of the values of its escaped\n"
+    "                 points, taken at the picture's 401 x 401 points whatever\n"
+    "                 the size; the PNG records the density used\n"
     "  --offset O     entries added to the place in the palette (default 0)\n"
     "  --part K/N     a --size render in parts, for several processes or machines:\n"
     "                 computes only part K of N (1 <= K <= N <= 10000) of its\n"
@@ -65,11 +71,15 @@ const char png_usage[] =
     "  --assemble     joins the bands into OUT, the same file a render in one\n"
     "                 process makes, and removes them; when bands are missing it\n"
     "                 names them and fails (status 1)\n"
+    "  --check        computes and writes nothing: refuses what the same line\n"
+    "                 without --check would refuse, else says so (status 0)\n"
     "\n"
-    "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
-    "output. The output is never FILE itself nor any other picture file,\n"
-    "whatever its name. The PNG carries the picture's parameters as text chunks\n"
-    "(see orxtool info).\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; - (or /dev/stdout) writes the\n"
+    "PNG to standard output. The output is never FILE itself nor any other\n"
+    "picture file, whatever its name; a deep PNG (orxtool deep) is replaced only\n"
+    "with --force, and never one that another picture in its folder names as its\n"
+    "parent. An OUT that is a symbolic link is written at the end of its links.\n"
+    "The PNG carries the picture's parameters as text chunks (see orxtool info).\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -79,7 +89,7 @@ struct PngRequest {
     long size = 0;
     int16_t samples = 1;
     Part part{0, 0};
-    bool assemble = false, resume = false;
+    bool assemble = false, resume = false, check = false;
 };
 
 enum { POSTER_SIZE_MAX = 40000 };
@@ -119,6 +129,8 @@ int parse_png(int argc, char **argv, PngRequest &r) {
             r.assemble = true;
         } else if (std::strcmp(option, "--resume") == 0) {
             r.resume = true;
+        } else if (std::strcmp(option, "--check") == 0) {
+            r.check = true;
         } else if (std::strcmp(option, "--palette") == 0) {
             if (!parse_palette(argv[++i], r.palette))
                 return EXIT_USAGE;
@@ -165,8 +177,19 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// --check: what the run would refuse has been refused (the bands' folder
+// too, for a render in parts); nothing is made.
+int report_check(const PngRequest &r, const char *path) {
+    bool parts = r.part.n > 0 || r.assemble;
+    if (parts && !check_folder((std::string(path) + ".bands").c_str()))
+        return EXIT_FAILED;
+    std::printf("%s: nothing made (--check)\n", is_standard_output(r.out) ? "standard output" : path);
+    return EXIT_DONE;
+}
+
 int run_png(int argc, char **argv) {
     PngRequest r;
+    bool force = take_force(argc, argv);
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
         return status;
@@ -179,12 +202,17 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!to_stdout && (status = check_png_output(name, path)) != EXIT_DONE)
+    if (!to_stdout && ((status = check_png_output(name, path)) != EXIT_DONE ||
+                       (status = check_deep_replace(path, force)) != EXIT_DONE))
         return status;
     if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    if (r.check)
+        return report_check(r, path);
+    const Square square{header.left, header.top, header.span, header.depth};
+    settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {
         BandJob job{name, path, header, static_cast<int>(r.size), r.samples, &r.palette, &r.colouring};
         return r.assemble ? assemble_bands(job) : render_part(job, r.part, r.resume);
@@ -197,7 +225,7 @@ int run_png(int argc, char **argv) {
         size = r.size != 0 ? static_cast<int>(r.size) : int{PICTURE_POINTS};
         const char *slash = to_stdout ? nullptr : std::strrchr(path, '/');
         progress_begin(to_stdout ? "standard output" : slash != nullptr ? slash + 1 : path, "rows");
-        render_square(Square{header.left, header.top, header.span, header.depth}, size, r.samples,
+        render_square(square, size, r.samples,
                       r.palette.map, smooth_colouring(r.colouring), rgb, show_rows);
         progress_end();
     }
