@@ -170,7 +170,9 @@ TEST_F(DeepJourney, AChainPastTheCapSaysSo) {
         &root);
     const uint8_t rgb[12] = {};
     for (int k = 0; k < 300; ++k) {
-        std::string name = "d" + std::to_string(k) + ".png", parent = "d" + std::to_string(k + 1) + ".png";
+        char name[16], parent[16];  // snprintf: GCC 12 at -O3 warns falsely on "d" + std::string
+        std::snprintf(name, sizeof name, "d%d.png", k);
+        std::snprintf(parent, sizeof parent, "d%d.png", k + 1);
         std::vector<std::pair<std::string, std::string>> chunks = root;
         for (auto &chunk : chunks)
             if (chunk.first == "ORX picture")
@@ -182,7 +184,7 @@ TEST_F(DeepJourney, AChainPastTheCapSaysSo) {
         std::vector<PngTextEntry> text;
         for (const auto &chunk : chunks)
             text.push_back({chunk.first.c_str(), chunk.second.c_str()});
-        ASSERT_TRUE(write_png_rgb(name.c_str(), 2, 2, rgb, text.data(), static_cast<int>(text.size())));
+        ASSERT_TRUE(write_png_rgb(name, 2, 2, rgb, text.data(), static_cast<int>(text.size())));
     }
     ToolRun run = orxtool("movie d0.png film --frames 2 --size 2 --no-video");
     EXPECT_EQ(run.status, 1);
