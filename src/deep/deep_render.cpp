@@ -21,6 +21,7 @@
 #include "deep/bilinear.h"
 #include "deep/decimal.h"
 #include "deep/fine.h"
+#include "deep/narrow_lanes.h"
 #include "deep/point.h"
 #include "deep/reference.h"
 #include "engine/workers.h"
@@ -228,14 +229,22 @@ bool group_doubtful(Repair &r, int side) {
 }
 
 // The pair passes: every doubtful point again against the first reference,
-// in pairs of doubles and then, for those still in doubt, in wide
-// arithmetic (deep/wide.h), a slice of PAIR_SLICE points a part.
-enum { PAIR_SLICE = 8 };
+// in pairs of doubles (NARROW_SLICE points a part, which the lanes of
+// deep/narrow_lanes.h take several at a time) and then, for those still in
+// doubt, in wide arithmetic (deep/wide.h), WIDE_SLICE points a part.
+enum { NARROW_SLICE = 64, WIDE_SLICE = 8 };
+
+using PointsFunction = void (*)(const PointWork &, const Wide *, const Wide *, size_t, PointResult *);
+
+void wide_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
+    for (size_t k = 0; k < count; ++k)
+        results[k] = wide_point(work, dc_re[k], dc_im[k]);
+}
 
 struct PairPass {
     Repair *repair;
     const PointWork *work;  // the first reference's, with its low and narrow parts
-    PointResult (*point)(const PointWork &, Wide, Wide);
+    PointsFunction points_of;
     Wide half;              // r.half to about 128 bits
     std::vector<size_t> points;
     size_t first;  // the point of part 0
@@ -245,15 +254,20 @@ struct PairPass {
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
-    long iterations = 0;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
-    for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
-        size_t at = pass.points[q];
-        Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
-        Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
-        PointResult p = pass.point(*pass.work, dc_re, dc_im);
-        keep_point(*r.picture, at, p, r.smooth);
-        iterations += p.count;
+    size_t count = std::min(pass.slice, pass.points.size() - from);
+    std::vector<Wide> dc_re(count), dc_im(count);
+    std::vector<PointResult> results(count);
+    for (size_t k = 0; k < count; ++k) {
+        size_t at = pass.points[from + k];
+        dc_re[k] = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
+        dc_im[k] = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
+    }
+    pass.points_of(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
+    long iterations = 0;
+    for (size_t k = 0; k < count; ++k) {
+        keep_point(*r.picture, pass.points[from + k], results[k], r.smooth);
+        iterations += results[k].count;
     }
     return iterations;
 }
@@ -330,14 +344,15 @@ void pair_passes(Repair &r, const DeepOptions &options) {
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
-    PairPass pass{&r, &work, narrow_point, Wide{0, 0}, {}, 0, PAIR_SLICE};
+    PairPass pass{&r, &work, narrow_points, Wide{0, 0}, {}, 0, NARROW_SLICE};
     mpfr_t hi64, rest;
     mpfr_init2(hi64, 64);
     mpfr_init2(rest, mpfr_get_prec(r.half));
     pass.half = wide_of_mpfr(r.half, hi64, rest);
     mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
     pair_pass(pass, DEEP_STAGE_NARROW, options);
-    pass.point = wide_point;
+    pass.points_of = wide_points;
+    pass.slice = WIDE_SLICE;
     pair_pass(pass, DEEP_STAGE_WIDE, options);
     r.references.fetch_add(1);  // pairs with the load in repair
 }
