@@ -21,10 +21,7 @@
 
 namespace {
 
-bool lanes_wanted() {
-    const char *v = std::getenv("ORX_DEEP_LANES");
-    if (v != nullptr && std::strcmp(v, "0") == 0)
-        return false;
+bool processor_has_lanes() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 }
@@ -269,8 +266,9 @@ LANES void run_lanes(Job &job) {
 }  // namespace
 
 bool narrow_lanes_in_use() {
-    static const bool in_use = lanes_wanted();
-    return in_use;
+    static const bool has = processor_has_lanes();
+    const char *v = std::getenv("ORX_DEEP_LANES");
+    return has && !(v != nullptr && std::strcmp(v, "0") == 0);
 }
 
 void narrow_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {

@@ -13,8 +13,8 @@
 
 #include "deep/point.h"
 
-// Whether narrow_points uses the lanes (the processor has them and
-// ORX_DEEP_LANES=0 is not set), read once.
+// Whether narrow_points uses the lanes: the processor has them (asked
+// once) and ORX_DEEP_LANES=0 is not set (read at each call).
 bool narrow_lanes_in_use();
 
 // results[k] = narrow_point(work, dc_re[k], dc_im[k]) for k < count.
