@@ -2,8 +2,9 @@
 // by one: the same count, verdict and escape value, bit for bit, on the
 // chaotic seahorse valley at 1e-50 (orbits that escape, rebase, run past
 // the depth) and at 1e-300 where the deltas start below the pairs' range;
-// and whole pictures with the lanes turned off by ORX_DEEP_LANES=0 are the
-// pictures with them.
+// whole pictures with the lanes turned off by ORX_DEEP_LANES=0 are the
+// pictures with them; and the lanes as the first pass give the counts the
+// 80-bit first pass gives.
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
@@ -118,6 +119,35 @@ TEST(NarrowLanes, TurnedOffByTheEnvironmentGiveTheSamePicture) {
     EXPECT_EQ(with.counts, without.counts);
     EXPECT_EQ(with.doubtful, without.doubtful);
     EXPECT_EQ(std::memcmp(with.smooth.data(), without.smooth.data(), with.smooth.size() * sizeof(double)), 0);
+}
+
+// The first pass left to the narrow lanes where orbits are chaotic: the
+// counts are those of the 80-bit first pass, with nothing left in doubt
+// either way, whether every row is left to them or the probe rows chose.
+TEST(NarrowLanes, AsTheFirstPassGiveThe80BitPassCounts) {
+    if (!narrow_lanes_in_use())
+        GTEST_SKIP() << "no AVX-512 here: the 80-bit pass is the only first pass";
+    DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, "1e-50", 41000, 0};
+    std::string error;
+    DeepPicture eighty;
+    setenv("ORX_DEEP_FIRST", "80", 1);
+    bool ok = deep_render(square, 41, DeepOptions{}, eighty, error);
+    unsetenv("ORX_DEEP_FIRST");
+    ASSERT_TRUE(ok) << error;
+    for (const char *first : {"narrow", "probe"}) {
+        DeepPicture picture;
+        if (std::strcmp(first, "narrow") == 0)
+            setenv("ORX_DEEP_FIRST", "narrow", 1);
+        ok = deep_render(square, 41, DeepOptions{}, picture, error);
+        unsetenv("ORX_DEEP_FIRST");
+        ASSERT_TRUE(ok) << error;
+        // The probe rows of this square are in doubt enough to leave the
+        // rest to the pairs.
+        EXPECT_GT(picture.pair_points, 41 * 41 / 2) << first;
+        EXPECT_EQ(picture.counts, eighty.counts) << first;
+        EXPECT_EQ(picture.doubtful_points, 0) << first;
+        EXPECT_EQ(eighty.doubtful_points, 0);
+    }
 }
 
 }  // namespace
