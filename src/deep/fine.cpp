@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "deep/mpfr_value.h"
 #include "deep/wide_start.h"
 
 namespace {
@@ -48,8 +49,7 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     size_t length = orbit.fine_re.size();
     start.b_re.reset(FINE_BITS, length);
     start.b_im.reset(FINE_BITS, length);
-    mpfr_t b_re, b_im, a, t;
-    mpfr_inits2(FINE_BITS, b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
+    Mpfr b_re(FINE_BITS), b_im(FINE_BITS), a(FINE_BITS), t(FINE_BITS);
     mpfr_set_zero(b_re, 1);
     mpfr_set_zero(b_im, 1);
     start.b_re.push(b_re);
@@ -74,15 +74,11 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
         start.b_im.push(b_im);
         start.reach.push_back(reach);
     }
-    mpfr_clears(b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
 }
 
-PointResult fine_point(const PointWork &work, const FineStart &start, long k_re, long k_im,
-                       mpfr_srcptr half, FineScratch &s) {
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
-    mpfr_mul_si(s.dc_re, half, k_re, MPFR_RNDN);
-    mpfr_mul_si(s.dc_im, half, k_im, MPFR_RNDN);
     const long double dc_size = size_of(s.dc_re, s.dc_im);
     long m = linear_start_at(start.reach, dc_size);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],

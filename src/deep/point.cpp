@@ -18,6 +18,10 @@ constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 // The error bound holds while the error is this small (its square is left
 // out); an orbit whose bound grows past it is not to be trusted.
 constexpr long double DOUBT = 0x1p-10L;
+// What the escape test's own arithmetic may be off by, beside the orbit's
+// error: W = Z + z rounded from the rounded Z, and |W|^2 in three roundings
+// (docs/deep_numerics.md, "Escape tests").
+constexpr long double ESCAPE_MARGIN = 0x1p-60L;
 
 }  // namespace
 
@@ -70,7 +74,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         if (w2 >= 4.0L)
             break;
         B w2_bound = static_cast<B>(w2);
-        if (w2_bound >= (2 - error) * (2 - error))
+        B margin = error + static_cast<B>(ESCAPE_MARGIN);
+        if (w2_bound >= (2 - margin) * (2 - margin))
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
@@ -103,7 +108,9 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             Z_bound = work.orbit->size[static_cast<size_t>(m)];
         else
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
-        error = 2 * std::sqrt(w2_bound) * error + rounding * (4 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
+        // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
+        // 80-bit), 4u |z|^2 for z^2, 2u |dc| (docs/deep_numerics.md).
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -113,7 +120,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     B w2 = static_cast<B>(w_re * w_re + w_im * w_im);
-    result.doubtful = unsure || !(error <= static_cast<B>(DOUBT)) || (escaped && w2 < (2 + error) * (2 + error));
+    B margin = error + static_cast<B>(ESCAPE_MARGIN);
+    result.doubtful = unsure || !(error <= static_cast<B>(DOUBT)) || (escaped && w2 < (2 + margin) * (2 + margin));
     return result;
 }
 

@@ -5,25 +5,22 @@
 
 #include <cmath>
 
+#include "deep/mpfr_value.h"
+
 namespace {
 
 enum { PROGRESS_EVERY = 4096 };
 
+// Z from 0, at the precision of C.
 struct Work {
-    mpfr_t re, im, re2, im2, sum, rest;
-    mpfr_t hi;  // 64 bits: an 80-bit value exactly
+    explicit Work(mpfr_prec_t precision)
+        : re(precision), im(precision), re2(precision), im2(precision), sum(precision), rest(precision), hi(64) {
+        mpfr_set_zero(re, 1);
+        mpfr_set_zero(im, 1);
+    }
+    Mpfr re, im, re2, im2, sum, rest;
+    Mpfr hi;  // 64 bits: an 80-bit value exactly
 };
-
-void work_init(Work &w, mpfr_prec_t precision) {
-    mpfr_inits2(precision, w.re, w.im, w.re2, w.im2, w.sum, w.rest, static_cast<mpfr_ptr>(nullptr));
-    mpfr_init2(w.hi, 64);
-    mpfr_set_zero(w.re, 1);
-    mpfr_set_zero(w.im, 1);
-}
-
-void work_clear(Work &w) {
-    mpfr_clears(w.re, w.im, w.re2, w.im2, w.sum, w.rest, w.hi, static_cast<mpfr_ptr>(nullptr));
-}
 
 }  // namespace
 
@@ -62,8 +59,7 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
                        const ReferenceTick *tick, bool wide, mpfr_prec_t fine_bits) {
     mpfr_prec_t precision = mpfr_get_prec(c_re) > mpfr_get_prec(c_im) ? mpfr_get_prec(c_re)
                                                                         : mpfr_get_prec(c_im);
-    Work w;
-    work_init(w, precision);
+    Work w(precision);
     orbit.re.assign(1, 0.0L);
     orbit.im.assign(1, 0.0L);
     orbit.size.assign(1, 0.0);
@@ -106,7 +102,6 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
             going = tick->call(tick->context, n, limit);
     }
     orbit.length = n;
-    work_clear(w);
     return going;
 }
 

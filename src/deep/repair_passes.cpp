@@ -21,6 +21,7 @@
 #include <limits>
 #include <vector>
 
+#include "deep/exact_grid.h"
 #include "deep/fine.h"
 #include "deep/narrow_lanes.h"
 #include "engine/workers.h"
@@ -30,10 +31,11 @@ namespace {
 constexpr size_t LAST_ROUND_MAX = 256;
 
 struct Repair {
-    Repair(const SquareNumbers &numbers, RenderRun &render) : n(&numbers), run(&render), half(numbers.re.bits()) {}
+    Repair(const SquareNumbers &numbers, const ExactGrid &exact, RenderRun &render)
+        : n(&numbers), grid(&exact), run(&render) {}
     const SquareNumbers *n;
+    const ExactGrid *grid;
     RenderRun *run;
-    Mpfr half;  // half a spacing, span / (2 (N - 1) K), exact
     long double half_80 = 0;
     int size = 0;  // points a side of the grid
     int32_t depth = 0;
@@ -101,6 +103,21 @@ void report_changes(const Repair &r, const Before &b) {
     }
 }
 
+// A point's exact grid point at the working precision, less the first
+// reference's c, rounded once at the precision of d_re and d_im: the delta
+// of the point's own c, where the sum of the rounded centre and a rounded
+// offset would be another c.
+struct DeltaScratch {
+    explicit DeltaScratch(mpfr_prec_t bits) : re(bits), im(bits) {}
+    Mpfr re, im;
+};
+
+void exact_delta(const Repair &r, size_t at, DeltaScratch &s, mpfr_ptr d_re, mpfr_ptr d_im) {
+    r.grid->point(offset_re(r, at), offset_im(r, at), s.re, s.im);
+    mpfr_sub(d_re, s.re, r.n->re, MPFR_RNDN);
+    mpfr_sub(d_im, s.im, r.n->im, MPFR_RNDN);
+}
+
 bool reference_tick(void *context, long done, long limit) {
     RenderRun &run = *static_cast<RenderRun *>(context);
     progress_step(run.progress, done, limit);
@@ -120,10 +137,7 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
         if (r.picture->counts[at] > r.picture->counts[deepest])
             deepest = at;
     int32_t k_re = offset_re(r, deepest), k_im = offset_im(r, deepest);
-    mpfr_mul_si(re, r.half, k_re, MPFR_RNDN);
-    mpfr_add(re, re, r.n->re, MPFR_RNDN);
-    mpfr_mul_si(im, r.half, k_im, MPFR_RNDN);
-    mpfr_add(im, im, r.n->im, MPFR_RNDN);
+    r.grid->point(k_re, k_im, re, im);
     // As long as the tile's orbits last, with room for them to last longer.
     int32_t longest = r.picture->counts[deepest];
     int32_t limit = longest > r.depth ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
@@ -214,23 +228,28 @@ struct PairPass {
     Repair *repair;
     const PointWork *work;  // the first reference's, with its low and narrow parts
     PointsFunction points_of;
-    Wide half;  // r.half to about 128 bits
     std::vector<size_t> points;
     size_t first;  // the point of part 0
     size_t slice;  // points a part
 };
+
+// The exact delta to about 128 bits (one rounding to PAIR_DELTA_BITS, then
+// split exactly into two 80-bit parts).
+enum { PAIR_DELTA_BITS = 128 };
 
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
     size_t count = std::min(pass.slice, pass.points.size() - from);
+    DeltaScratch scratch(r.n->re.bits());
+    Mpfr d_re(PAIR_DELTA_BITS), d_im(PAIR_DELTA_BITS), hi64(64), rest(PAIR_DELTA_BITS);
     std::vector<Wide> dc_re(count), dc_im(count);
     std::vector<PointResult> results(count);
     for (size_t k = 0; k < count; ++k) {
-        size_t at = pass.points[from + k];
-        dc_re[k] = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
-        dc_im[k] = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
+        exact_delta(r, pass.points[from + k], scratch, d_re, d_im);
+        dc_re[k] = wide_of_mpfr(d_re, hi64, rest);
+        dc_im[k] = wide_of_mpfr(d_im, hi64, rest);
     }
     pass.points_of(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
     long iterations = 0;
@@ -319,9 +338,7 @@ bool pair_passes(Repair &r) {
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
-    PairPass pass{&r, &work, narrow_points, Wide{0, 0}, {}, 0, NARROW_SLICE};
-    Mpfr hi64(64), rest(r.half.bits());
-    pass.half = wide_of_mpfr(r.half, hi64, rest);
+    PairPass pass{&r, &work, narrow_points, {}, 0, NARROW_SLICE};
     r.references.fetch_add(1);  // pairs with the load in repair_passes
     if (!pair_pass(pass, DEEP_STAGE_NARROW))
         return false;
@@ -346,11 +363,13 @@ long fine_part(const void *context, int part) {
     const FinePass &pass = *static_cast<const FinePass *>(context);
     Repair &r = *pass.repair;
     FineScratch scratch;
+    DeltaScratch exact(r.n->re.bits());
     long iterations = 0;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
     for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
         size_t at = pass.points[q];
-        PointResult p = fine_point(*pass.work, *pass.start, offset_re(r, at), offset_im(r, at), r.half, scratch);
+        exact_delta(r, at, exact, scratch.dc_re, scratch.dc_im);
+        PointResult p = fine_point(*pass.work, *pass.start, scratch);
         keep_point(*r.picture, at, p, r.smooth);
         iterations += p.count;
     }
@@ -395,12 +414,9 @@ bool all_passes(Repair &r) {
 
 }  // namespace
 
-bool repair_passes(const SquareNumbers &n, long double spacing, RenderRun &run) {
+bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run) {
     DeepPicture &picture = *run.picture;
-    int samples = run.options->samples;
-    Repair r(n, run);
-    mpfr_div_ui(r.half, n.span, 2UL * static_cast<unsigned long>(picture.size / samples - 1), MPFR_RNDN);
-    mpfr_div_ui(r.half, r.half, static_cast<unsigned long>(samples), MPFR_RNDN);
+    Repair r(n, grid, run);
     r.half_80 = spacing / 2;
     r.size = picture.size;
     r.depth = picture.depth;

@@ -107,6 +107,8 @@ DeepSquare nudged(const DeepSquare &square, int size) {
 
 class DeepLocation : public testing::TestWithParam<Location> {};
 
+constexpr long PLAIN_MORE_BITS = 1024;
+
 TEST_P(DeepLocation, CountsAreThoseOfPlainIteration) {
     const Location &l = GetParam();
     if (l.kind == "full" && std::getenv("ORX_DEEP_TABLE") == nullptr)
@@ -118,10 +120,23 @@ TEST_P(DeepLocation, CountsAreThoseOfPlainIteration) {
     for (size_t k = 0; k < truth.size(); ++k)
         moving += (unsure[k] = truth[k] != moved[k]);
     std::printf("  %s: %zu of %zu plain counts move with the grid\n", l.name.c_str(), moving, truth.size());
+    // The plain counts at 1,024 more bits: where they differ from those at
+    // the working precision, that precision was not enough for plain
+    // iteration, and the picture must have the count of more bits or say
+    // that the point is unsettled.
+    std::vector<int32_t> settled =
+        plain_grid(l.square, l.size, deep_precision(l.square, l.size) + 32 + PLAIN_MORE_BITS, test_threads());
     for (DeepMethod method : {DEEP_PERTURBATION, DEEP_BILINEAR}) {
         DeepPicture p = render(l.square, l.size, method);
-        expect_agreement(l.name + (method == DEEP_BILINEAR ? " bilinear" : " perturbation"), l.size,
-                         p.counts, truth, unsure);
+        std::string what = l.name + (method == DEEP_BILINEAR ? " bilinear" : " perturbation");
+        expect_agreement(what, l.size, p.counts, truth, unsure);
+        for (size_t k = 0; k < truth.size(); ++k)
+            if (settled[k] != truth[k]) {
+                std::printf("  %s: point (%zu, %zu) plain %d, at 1,024 more bits %d, here %d%s\n", what.c_str(),
+                            k % l.size, k / l.size, truth[k], settled[k], p.counts[k],
+                            p.doubtful[k] ? " (unsettled)" : "");
+                EXPECT_TRUE(p.counts[k] == settled[k] || p.doubtful[k]) << what << " point " << k;
+            }
         EXPECT_EQ(p.doubtful_points, 0) << l.name;
     }
 }
