@@ -12,8 +12,11 @@
 #include <immintrin.h>
 
 // GCC 12's AVX-512 intrinsics start some results from _mm512_undefined,
-// which its own -Wmaybe-uninitialized then reports where they are inlined.
+// which its own -Wmaybe-uninitialized then reports where they are inlined
+// (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <cstdint>
 #include <cstdlib>
