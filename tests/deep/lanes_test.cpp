@@ -1,7 +1,8 @@
-// The narrow orbits in lanes (deep/narrow_lanes.h) against narrow_point one
-// by one: the same count, verdict and escape value, bit for bit, on the
-// chaotic seahorse valley at 1e-50 (orbits that escape, rebase, run past
-// the depth) and at 1e-300 where the deltas start below the pairs' range;
+// The narrow orbits in lanes (deep/narrow_lanes.h), AVX-512's and AVX2's,
+// against narrow_point one by one: the same count, verdict and escape
+// value, bit for bit, on the chaotic seahorse valley at 1e-50 (orbits that
+// escape, rebase, run past the depth) and at 1e-300 where the deltas start
+// below the pairs' range;
 // whole pictures with the lanes turned off by ORX_DEEP_LANES=0 are the
 // pictures with them; and the lanes as the first pass give the counts the
 // 80-bit first pass gives.
@@ -71,9 +72,10 @@ void compare_ways(const Case &c) {
     long escaped = 0, past = 0, doubtful = 0, out_of_range = 0;
     for (size_t k = 0; k < dc_re.size(); ++k) {
         PointResult one = narrow_point(work, dc_re[k], dc_im[k]);
-        ASSERT_EQ(lanes[k].count, one.count) << c.span << " point " << k;
-        ASSERT_EQ(lanes[k].doubtful, one.doubtful) << c.span << " point " << k;
-        ASSERT_EQ(std::memcmp(&lanes[k].smooth, &one.smooth, sizeof one.smooth), 0) << c.span << " point " << k;
+        ASSERT_EQ(lanes[k].count, one.count) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
+        ASSERT_EQ(lanes[k].doubtful, one.doubtful) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
+        ASSERT_EQ(std::memcmp(&lanes[k].smooth, &one.smooth, sizeof one.smooth), 0)
+            << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
         escaped += one.count <= square.depth;
         past += one.count > square.depth;
         doubtful += one.doubtful;
@@ -88,17 +90,28 @@ void compare_ways(const Case &c) {
     }
 }
 
+// Each width of lanes the processor has: AVX-512's, then AVX2's (asked
+// for by ORX_DEEP_LANES=4).
 TEST(NarrowLanes, GiveNarrowPointsResultsBitForBit) {
     if (!narrow_lanes_in_use())
-        GTEST_SKIP() << "no AVX-512 here: narrow_points is narrow_point one by one";
+        GTEST_SKIP() << "no AVX2 here: narrow_points is narrow_point one by one";
     const Case cases[] = {
         {"1e-50", 41000, 0.0L, 0, false},  // chaotic: escapes after rebases
         {"1e-50", 3000, 0.0L, 0, true},    // many orbits cut off by the depth
         // Deltas of 1e-298 with a start of one iteration: below the range.
         {"1e-300", 20000, std::numeric_limits<long double>::max(), 1000, false},
     };
-    for (const Case &c : cases)
-        compare_ways(c);
+    std::vector<int> widths;
+    for (const char *lanes : {"8", "4"}) {
+        setenv("ORX_DEEP_LANES", lanes, 1);
+        if (narrow_lanes_width() == std::atoi(lanes)) {
+            widths.push_back(narrow_lanes_width());
+            for (const Case &c : cases)
+                compare_ways(c);
+        }
+        unsetenv("ORX_DEEP_LANES");
+    }
+    EXPECT_FALSE(widths.empty());
 }
 
 TEST(NarrowLanes, TurnedOffByTheEnvironmentGiveTheSamePicture) {
