@@ -4,11 +4,12 @@
 // k = 2 i - (size - 1), one rounding in 80-bit; s / 2 is exact.
 //
 // Where the narrow lanes can take every point instead (narrow_first_fits),
-// every PROBE_STRIDE-th row goes first; when at least NARROW_FIRST_DOUBT of
-// its points come out in doubt, the orbits are chaotic enough that the 80-bit
-// pass would hand on many points that the pairs must take again anyway, and
-// its bilinear steps skip little: the other rows are left to the pair passes
-// (marked in doubt, count 0), whose narrow lanes take several points at once.
+// every PROBE_STRIDE-th row held goes first; when at least
+// NARROW_FIRST_DOUBT of its points come out in doubt, the orbits are
+// chaotic enough that the 80-bit pass would hand on many points that the
+// pairs must take again anyway, and its bilinear steps skip little: the
+// other rows are left to the pair passes (marked in doubt, count 0), whose
+// narrow lanes take several points at once (docs/deep_speed.md).
 #include "deep/first_pass.h"
 
 #include <cstdlib>
@@ -26,13 +27,15 @@ struct Rows {
     int size;
     long double half;  // s / 2
     DeepPicture *picture;
-    int first;   // the row of part 0
+    int first;   // the row of part 0, of those held
     int stride;  // between the rows of parts k and k + 1
     const std::vector<uint8_t> *done = nullptr;  // rows to leave as they are
 };
 
+// Row j of those held, row first_row + j of the grid.
 void render_row(const Rows &r, int j) {
-    long double dc_im = r.work->offset_im - static_cast<long double>(2 * j - (r.size - 1)) * r.half;
+    int grid_row = r.picture->first_row + j;
+    long double dc_im = r.work->offset_im - static_cast<long double>(2 * grid_row - (r.size - 1)) * r.half;
     size_t at = static_cast<size_t>(j) * static_cast<size_t>(r.size);
     for (int i = 0; i < r.size; ++i, ++at) {
         long double dc_re = r.work->offset_re + static_cast<long double>(2 * i - (r.size - 1)) * r.half;
@@ -68,8 +71,8 @@ enum { PROBE_STRIDE = 16 };
 constexpr double NARROW_FIRST_DOUBT = 0.04;
 
 // The pairs of doubles carry dc as a normal double from this spacing up
-// (what its low part loses below the range is within the pairs' bound of
-// a step's underflow).
+// (what its low part loses below the range of double is within the pairs'
+// bound of a step's underflow).
 constexpr long double NARROW_FIRST_SPACING = 0x1p-1020L;
 
 // Whether the pair passes could take every point: not for smooth pictures,
@@ -89,9 +92,9 @@ bool narrow_first_forced() {
     return v != nullptr && std::strcmp(v, "narrow") == 0;
 }
 
-// The rows of parts 0 ... parts - 1 (rows.first + k rows.stride), in runs,
-// reported as they finish when `report`; the doubtful points among them
-// added to `doubtful`.
+// The rows of parts 0 ... parts - 1 (rows.first + k rows.stride of those
+// held), in runs, reported as they finish when `report`; the doubtful
+// points among them added to `doubtful`.
 bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful) {
     DeepPicture &picture = *run.picture;
     int from = rows.first;
@@ -104,8 +107,8 @@ bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful
         for (int k = 0; k < count; ++k)
             doubtful += doubtful_in_rows(picture, rows.first + k * rows.stride, rows.first + k * rows.stride + 1);
         if (report) {
-            report_rows(run, rows.first, rows.first + count);
-            progress_step(run.progress, rows.first + count, rows.size, doubtful);
+            report_rows(run, picture.first_row + rows.first, picture.first_row + rows.first + count);
+            progress_step(run.progress, rows.first + count, picture.rows, doubtful);
         }
     }
     rows.first = from;
@@ -116,18 +119,18 @@ bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful
 // passes; the rows reported in the runs the 80-bit pass would have.
 void leave_to_pairs(const Rows &rows, const std::vector<uint8_t> &probed, RenderRun &run, long doubtful) {
     DeepPicture &picture = *run.picture;
-    for (int j = 0; j < rows.size; ++j)
+    for (int j = 0; j < picture.rows; ++j)
         if (!probed[static_cast<size_t>(j)]) {
             size_t at = static_cast<size_t>(j) * static_cast<size_t>(rows.size);
             for (int i = 0; i < rows.size; ++i, ++at)
                 keep_point(picture, at, PointResult{0, 0.0, true}, rows.work->smooth);
             doubtful += rows.size;
         }
-    for (int first = 0; first < rows.size; first += parts_per_run()) {
-        int end = rows.size - first < parts_per_run() ? rows.size : first + parts_per_run();
-        report_rows(run, first, end);
+    for (int first = 0; first < picture.rows; first += parts_per_run()) {
+        int end = picture.rows - first < parts_per_run() ? picture.rows : first + parts_per_run();
+        report_rows(run, picture.first_row + first, picture.first_row + end);
     }
-    progress_step(run.progress, rows.size, rows.size, doubtful);
+    progress_step(run.progress, picture.rows, picture.rows, doubtful);
 }
 
 }  // namespace
@@ -135,26 +138,27 @@ void leave_to_pairs(const Rows &rows, const std::vector<uint8_t> &probed, Render
 bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run) {
     DeepPicture &picture = *run.picture;
     Rows rows{&work, method == DEEP_DIRECT ? direct_point : perturbed_point, picture.size, spacing / 2, &picture, 0, 1};
-    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.size) * picture.size);
+    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
     long doubtful = 0;
     if (!narrow_first_fits(method, spacing, run))
-        return run_rows(rows, rows.size, true, run, doubtful);
-    std::vector<uint8_t> probed(static_cast<size_t>(rows.size), 0);
+        return run_rows(rows, picture.rows, true, run, doubtful);
+    std::vector<uint8_t> probed(static_cast<size_t>(picture.rows), 0);
     bool forced = narrow_first_forced();
+    int probes = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
     if (!forced) {
         rows.stride = PROBE_STRIDE;
-        if (!run_rows(rows, (rows.size + PROBE_STRIDE - 1) / PROBE_STRIDE, false, run, doubtful))
+        if (!run_rows(rows, probes, false, run, doubtful))
             return false;
-        for (int j = 0; j < rows.size; j += PROBE_STRIDE)
+        for (int j = 0; j < picture.rows; j += PROBE_STRIDE)
             probed[static_cast<size_t>(j)] = 1;
         rows.stride = 1;
     }
-    long probed_points = static_cast<long>((rows.size + PROBE_STRIDE - 1) / PROBE_STRIDE) * rows.size;
+    long probed_points = static_cast<long>(probes) * rows.size;
     if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed_points)) {
         leave_to_pairs(rows, probed, run, doubtful);
         return !run_cancelled(run);
     }
     rows.done = &probed;
     doubtful = 0;
-    return run_rows(rows, rows.size, true, run, doubtful);
+    return run_rows(rows, picture.rows, true, run, doubtful);
 }

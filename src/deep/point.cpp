@@ -5,9 +5,11 @@
 // colouring takes everywhere, so that it is the value png --smooth gives.
 #include "deep/point.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "deep/deep.h"
+#include "deep/doubt.h"
 #include "engine/smooth.h"
 
 namespace {
@@ -15,15 +17,20 @@ namespace {
 // An upper bound of one rounding of an 80-bit orbit, relative, with room
 // for the roundings of the bound itself where it is kept in double.
 constexpr double ROUNDING_BOUND = 0x1.0001p-63;
-// The error bound holds while the error is this small (its square is left
-// out); an orbit whose bound grows past it is not to be trusted.
-constexpr long double DOUBT = 0x1p-10L;
-// What the escape test's own arithmetic may be off by, beside the orbit's
-// error: W = Z + z rounded from the rounded Z, and |W|^2 in three roundings
-// (docs/deep_numerics.md, "Escape tests").
-constexpr long double ESCAPE_MARGIN = 0x1p-60L;
 
 }  // namespace
+
+// c rounded to nearest at c_bits is off by at most 2^-c_bits |c| in the L1
+// size; a reference step at reference_bits by at most 2^(8 - bits) (nine
+// roundings, each of a value below 8 in size while |Z| < 2 and |C| <= 2,
+// and 1 for larger centres); twice their sum, for the roundings of this
+// sum and of the bounds it is added to. In long double: at the precisions
+// of spacings below 1e-300 it is below the range of double.
+long double c_error_for(long c_bits, long reference_bits, long double c_size) {
+    long double c_part = std::ldexp(c_size, static_cast<int>(-c_bits));
+    long double reference_part = std::ldexp(std::max(1.0L, c_size), static_cast<int>(8 - reference_bits));
+    return 2 * (c_part + reference_part);
+}
 
 double point_escape_value(const PointWork &work, int32_t count, long double z_re, long double z_im,
                           long double dc_re, long double dc_im) {
@@ -56,12 +63,16 @@ namespace {
 // where the spacing leaves every term of it inside the range of double
 // (PointWork::double_bound), which keeps it off the x87 stack, whose spills
 // of the orbit's values would cost a quarter of the time; long double below.
-template <class B>
-PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im) {
+template <class B, bool Traced = false>
+PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im,
+                           const OrbitTrace *trace = nullptr) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
     constexpr B rounding = static_cast<B>(ROUNDING_BOUND);
-    const B dc_size = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im));
+    // dc's size with c's error folded in: rounding * dc_charge is what every
+    // step gains whatever z is, and a bilinear step's B times it covers c's
+    // error over the steps it skips.
+    const B dc_charge = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / ROUNDING_BOUND);
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
     B error = 0;
     bool unsure = false;
@@ -70,12 +81,13 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     while (n <= work.depth) {
         w_re = Z_re[m] + z_re;
         w_im = Z_im[m] + z_im;
+        if constexpr (Traced)
+            trace->step(trace->context, n, Wide{w_re, 0}, Wide{w_im, 0}, static_cast<long double>(error));
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
         B w2_bound = static_cast<B>(w2);
-        B margin = error + static_cast<B>(ESCAPE_MARGIN);
-        if (w2_bound >= (2 - margin) * (2 - margin))
+        if (may_escape(w2_bound, error + static_cast<B>(ESCAPE_MARGIN)))
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
@@ -98,7 +110,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
-            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size);
+            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -109,8 +121,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         else
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
-        // 80-bit), 4u |z|^2 for z^2, 2u |dc| (docs/deep_numerics.md).
-        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
+        // 80-bit), 4u |z|^2 for z^2, 2u |dc| and c's error (docs/deep_numerics.md).
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -120,8 +132,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     B w2 = static_cast<B>(w_re * w_re + w_im * w_im);
-    B margin = error + static_cast<B>(ESCAPE_MARGIN);
-    result.doubtful = unsure || !(error <= static_cast<B>(DOUBT)) || (escaped && w2 < (2 + margin) * (2 + margin));
+    result.doubtful = count_in_doubt(unsure, error, escaped, w2, error + static_cast<B>(ESCAPE_MARGIN));
     return result;
 }
 
@@ -178,7 +189,8 @@ Wide started_delta(const WideStart &start, long m, Wide dc_re, Wide dc_im, Wide 
 // when there is one; the escape and rebasing tests read the high parts. A
 // pair of doubles whose z grows too small for its range ends the orbit as
 // doubtful. pair_begin sets an orbit up, pair_step is one turn of its loop
-// and pair_end its verdict.
+// and pair_end its verdict (the lanes of deep/narrow_lanes.h take the
+// same turn, operation for operation).
 template <class T>
 PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
     using K = PairKind<T>;
@@ -187,7 +199,9 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
     o.dc_im = K::of(dc_im_wide);
     o.dc_re_80 = dc_re_wide.hi;
     o.dc_im_80 = dc_im_wide.hi;
-    o.dc_size = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
+    // dc's size with c's error folded in, as in perturbed_with.
+    o.dc_charge = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi) +
+                                 work.c_error / static_cast<long double>(pair_rounding<T>));
     o.in_range = true;
     if (work.start != nullptr) {
         o.m = wide_start_at(*work.start, std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
@@ -196,7 +210,11 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
             o.z_re = K::of(re);
             o.z_im = K::of(im);
             T relative = static_cast<T>(o.m) * static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING);
-            o.error = (relative + pair_rounding<T>) * (std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi));
+            const Wide &b_re = work.start->b_re[static_cast<size_t>(o.m)];
+            const Wide &b_im = work.start->b_im[static_cast<size_t>(o.m)];
+            T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
+            o.error = (relative + pair_rounding<T>) * (std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi)) +
+                      b_size * static_cast<T>(work.c_error);
         }
     }
     o.n = static_cast<int32_t>(o.m);
@@ -204,16 +222,19 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
 }
 
 // One turn: false when the orbit ends here (escaped, or out of range).
-template <class T>
-bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o) {
+template <class T, bool Traced = false>
+bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *trace = nullptr) {
     using K = PairKind<T>;
     Pair<T> Z_re = K::Z_re(orbit, o.m), Z_im = K::Z_im(orbit, o.m);
     o.w_re = Z_re + o.z_re;
     o.w_im = Z_im + o.z_im;
+    if constexpr (Traced)
+        trace->step(trace->context, o.n, Wide{o.w_re.hi, o.w_re.lo}, Wide{o.w_im.hi, o.w_im.lo},
+                    static_cast<long double>(o.error));
     T w2 = o.w_re.hi * o.w_re.hi + o.w_im.hi * o.w_im.hi;
     if (w2 >= 4)
         return false;
-    if (w2 >= (2 - o.error - K::TEST) * (2 - o.error - K::TEST))
+    if (may_escape(w2, o.error + K::TEST))
         o.unsure = true;
     T z2 = o.z_re.hi * o.z_re.hi + o.z_im.hi * o.z_im.hi;
     if (o.m == orbit.length || w2 < z2) {
@@ -230,8 +251,8 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o) {
         o.in_range = false;
         return false;
     }
-    o.error = 2 * std::sqrt(w2) * o.error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_size) +
-              K::UNDERFLOW;
+    o.error = 2 * std::sqrt(w2) * o.error +
+              pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_charge) + K::UNDERFLOW;
     // 2 Z z + z^2 in four products, with W = Z + z:
     // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
     Factor<T> zr = factor(o.z_re), zi = factor(o.z_im);
@@ -249,16 +270,14 @@ PointResult pair_end(const PointWork &work, const PairOrbit<T> &o) {
     PointResult result{o.n, point_escape_value(work, o.n, o.w_re.hi, o.w_im.hi, o.dc_re_80, o.dc_im_80), false};
     bool escaped = o.n <= work.depth;
     T w2 = o.w_re.hi * o.w_re.hi + o.w_im.hi * o.w_im.hi;
-    T margin = o.error + K::TEST;
-    result.doubtful = !o.in_range || o.unsure || !(o.error <= static_cast<T>(DOUBT)) ||
-                      (escaped && w2 < (2 + margin) * (2 + margin));
+    result.doubtful = !o.in_range || count_in_doubt(o.unsure, o.error, escaped, w2, o.error + K::TEST);
     return result;
 }
 
-template <class T>
-PointResult pair_point(const PointWork &work, Wide dc_re, Wide dc_im) {
+template <class T, bool Traced = false>
+PointResult pair_point(const PointWork &work, Wide dc_re, Wide dc_im, const OrbitTrace *trace = nullptr) {
     PairOrbit<T> o = pair_begin<T>(work, dc_re, dc_im);
-    while (o.n <= work.depth && pair_step(*work.orbit, o)) {
+    while (o.n <= work.depth && pair_step<T, Traced>(*work.orbit, o, trace)) {
     }
     return pair_end(work, o);
 }
@@ -278,3 +297,17 @@ NarrowOrbit narrow_begin(const PointWork &work, Wide dc_re, Wide dc_im) {
 }
 
 PointResult narrow_end(const PointWork &work, const NarrowOrbit &orbit) { return pair_end(work, orbit); }
+
+PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace) {
+    switch (kind) {
+    case POINT_80_DOUBLE_BOUND:
+        return perturbed_with<double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_80:
+        return perturbed_with<long double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_NARROW:
+        return pair_point<double, true>(work, dc_re, dc_im, &trace);
+    case POINT_WIDE:
+        break;
+    }
+    return pair_point<long double, true>(work, dc_re, dc_im, &trace);
+}

@@ -3,6 +3,7 @@
 // every point is tested against.
 #include "deep/reference.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "deep/mpfr_value.h"
@@ -103,6 +104,19 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
     }
     orbit.length = n;
     return going;
+}
+
+int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double &z_re, long double &z_im) {
+    Work w(std::max(mpfr_get_prec(c_re), mpfr_get_prec(c_im)));
+    z_re = z_im = 0;
+    int32_t n = 0;
+    while (n <= depth && z_re * z_re + z_im * z_im < 4.0L) {
+        step(w, c_re, c_im);
+        ++n;
+        z_re = mpfr_get_ld(w.re, MPFR_RNDN);
+        z_im = mpfr_get_ld(w.im, MPFR_RNDN);
+    }
+    return n;
 }
 
 void narrow_orbit(ReferenceOrbit &orbit) {

@@ -31,17 +31,20 @@ namespace {
 constexpr size_t LAST_ROUND_MAX = 256;
 
 struct Repair {
-    Repair(const SquareNumbers &numbers, const ExactGrid &exact, RenderRun &render)
-        : n(&numbers), grid(&exact), run(&render) {}
+    Repair(const SquareNumbers &numbers, const ExactGrid &exact, RenderRun &render, RepairCache &kept)
+        : n(&numbers), grid(&exact), run(&render), cache(&kept) {}
     const SquareNumbers *n;
     const ExactGrid *grid;
     RenderRun *run;
+    RepairCache *cache;
     long double half_80 = 0;
     int size = 0;  // points a side of the grid
+    int first_row = 0, rows = 0;  // the rows the picture holds
     int32_t depth = 0;
     bool smooth = false;
     DeepPicture *picture = nullptr;
     std::vector<std::vector<size_t>> tiles;  // the doubtful points of each tile
+    bool last_round = false;                 // tiles of one point
     std::atomic<int> references{0};          // pairs with the reading after the round
 };
 
@@ -50,7 +53,7 @@ int32_t offset_re(const Repair &r, size_t at) {
 }
 
 int32_t offset_im(const Repair &r, size_t at) {
-    return (r.size - 1) - 2 * static_cast<int32_t>(at / static_cast<size_t>(r.size));
+    return (r.size - 1) - 2 * (r.first_row + static_cast<int32_t>(at / static_cast<size_t>(r.size)));
 }
 
 std::vector<size_t> doubtful_points(const Repair &r) {
@@ -83,30 +86,40 @@ Before before_of(const Repair &r, std::vector<size_t> points) {
 // was in doubt before, so any doubt left is no change), each run of
 // neighbouring rows reported once.
 void report_changes(const Repair &r, const Before &b) {
-    std::vector<uint8_t> changed(static_cast<size_t>(r.size), 0);
+    std::vector<uint8_t> changed(static_cast<size_t>(r.rows), 0);
     for (size_t q = 0; q < b.points.size(); ++q) {
         size_t at = b.points[q];
         if (r.picture->counts[at] != b.counts[q] || !r.picture->doubtful[at] ||
             (r.smooth && r.picture->smooth[at] != b.smooth[q]))
             changed[at / static_cast<size_t>(r.size)] = 1;
     }
-    for (int j = 0; j < r.size;) {
+    for (int j = 0; j < r.rows;) {
         if (!changed[static_cast<size_t>(j)]) {
             ++j;
             continue;
         }
         int end = j;
-        while (end < r.size && changed[static_cast<size_t>(end)])
+        while (end < r.rows && changed[static_cast<size_t>(end)])
             ++end;
-        report_rows(*r.run, j, end);
+        report_rows(*r.run, r.first_row + j, r.first_row + end);
         j = end;
     }
 }
 
-// A point's exact grid point at the working precision, less the first
-// reference's c, rounded once at the precision of d_re and d_im: the delta
-// of the point's own c, where the sum of the rounded centre and a rounded
-// offset would be another c.
+// The first reference once more, for the passes after the first: iterated
+// at REFERENCE_MORE bits above the numbers' own for the pairs, FINE_MORE for
+// the fine pass (c is the same value), and the points' c rounded there too,
+// so that the reference's own roundings, which its chaotic stretches
+// amplify as they do a point's, and the distance of the points' c from the
+// exact decimal stay below what the pass's own roundings charge
+// (docs/deep_numerics.md, "The point that is computed").
+enum { REFERENCE_MORE = 64, FINE_MORE = 256 };
+
+// A point's exact grid point rounded at the scratch's precision (above the
+// working precision, so that it is nearer the exact decimal than the
+// bounds of the pass carry), less the first reference's c, rounded once at
+// the precision of d_re and d_im: the delta of the point's own c, where the
+// sum of the rounded centre and a rounded offset would be another c.
 struct DeltaScratch {
     explicit DeltaScratch(mpfr_prec_t bits) : re(bits), im(bits) {}
     Mpfr re, im;
@@ -131,6 +144,43 @@ struct RepairRun {
     int first;  // the tile of part 0
 };
 
+// A tile's reference is its deepest point, rounded and iterated at
+// TILE_MORE bits above the working precision, so that its own roundings
+// and its distance from the exact decimal stay far below what the 80-bit
+// orbits against it charge; the deepest point itself (dc = 0) carries only
+// those, and is sure when they stay small along its orbit.
+//
+// In the last round a point still in doubt is its own reference: its count
+// is taken when the orbit of the same exact grid point at SETTLE_MORE bits
+// more gives the same count as the reference's, else the count at those
+// bits when SETTLE_MORE more again agree, and so on SETTLE_TRIES times; a
+// count that never settles is left in doubt (docs/deep_numerics.md,
+// "Settled counts").
+enum { TILE_MORE = 128, SETTLE_MORE = 256, SETTLE_TRIES = 3 };
+
+PointResult settled_point(const Repair &r, const PointWork &work, int32_t k_re, int32_t k_im, long bits,
+                          PointResult p) {
+    p.doubtful = true;
+    int32_t before = p.count;
+    for (int t = 0; t < SETTLE_TRIES; ++t) {
+        bits += SETTLE_MORE << t;
+        Mpfr re(bits), im(bits);
+        r.grid->point(k_re, k_im, re, im);
+        long double z_re = 0, z_im = 0;
+        int32_t count = own_count(re, im, r.depth, z_re, z_im);
+        if (count == before) {
+            p.doubtful = false;
+            if (count != p.count) {
+                p.count = count;
+                p.smooth = point_escape_value(work, count, z_re, z_im, 0.0L, 0.0L);
+            }
+            break;
+        }
+        before = count;
+    }
+    return p;
+}
+
 void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &orbit, Mpfr &re, Mpfr &im) {
     size_t deepest = points[0];
     for (size_t at : points)
@@ -145,10 +195,12 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
     work.double_bound = double_bound_for(2 * r.half_80);
+    work.c_error = c_error_for(re.bits(), re.bits(), std::fabs(work.centre_re) + std::fabs(work.centre_im));
     for (size_t at : points) {
         PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                         static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
-        p.doubtful = at != deepest && p.doubtful;
+        if (at == deepest && p.doubtful && r.last_round)
+            p = settled_point(r, work, k_re, k_im, re.bits(), p);
         keep_point(*r.picture, at, p, r.smooth);
     }
     r.references.fetch_add(1);  // pairs with the load in repair_passes, after run_parts
@@ -158,15 +210,16 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
 long tile_part(const void *context, int part) {
     const RepairRun &run = *static_cast<const RepairRun *>(context);
     ReferenceOrbit orbit{};
-    Mpfr re(run.repair->n->re.bits()), im(run.repair->n->re.bits());
+    long bits = run.repair->n->re.bits() + TILE_MORE;
+    Mpfr re(bits), im(bits);
     repair_tile(*run.repair, run.repair->tiles[static_cast<size_t>(run.first + part)], orbit, re, im);
     return orbit.length;
 }
 
 // The doubtful points grouped by tiles of `side` points; false when none.
 bool group_doubtful(Repair &r, int side) {
-    int across = (r.size + side - 1) / side;
-    std::vector<std::vector<size_t>> by_tile(static_cast<size_t>(across) * static_cast<size_t>(across));
+    int across = (r.size + side - 1) / side, down = (r.rows + side - 1) / side;
+    std::vector<std::vector<size_t>> by_tile(static_cast<size_t>(across) * static_cast<size_t>(down));
     for (size_t at = 0; at < r.picture->doubtful.size(); ++at)
         if (r.picture->doubtful[at]) {
             size_t i = at % static_cast<size_t>(r.size) / static_cast<size_t>(side);
@@ -193,6 +246,7 @@ bool tile_rounds(Repair &r) {
     for (int side : {32, 8, 2, 1}) {
         if (!group_doubtful(r, side) || (side == 1 && r.tiles.size() > LAST_ROUND_MAX))
             break;
+        r.last_round = side == 1;
         Before before = before_of(r, doubtful_points(r));
         int tiles = static_cast<int>(r.tiles.size());
         progress_stage(r.run->progress, DEEP_STAGE_REPAIR, static_cast<long>(before.points.size()));
@@ -242,7 +296,7 @@ long pair_part(const void *context, int part) {
     Repair &r = *pass.repair;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
     size_t count = std::min(pass.slice, pass.points.size() - from);
-    DeltaScratch scratch(r.n->re.bits());
+    DeltaScratch scratch(r.n->re.bits() + REFERENCE_MORE);
     Mpfr d_re(PAIR_DELTA_BITS), d_im(PAIR_DELTA_BITS), hi64(64), rest(PAIR_DELTA_BITS);
     std::vector<Wide> dc_re(count), dc_im(count);
     std::vector<PointResult> results(count);
@@ -297,19 +351,21 @@ bool pair_pass(PairPass &pass, DeepStage stage) {
     return run_slices(pass, pair_part, stage);
 }
 
-// The first reference once more, for the passes after the first: iterated
-// at REFERENCE_MORE bits above the numbers' own (c is the same value), so
-// that its own roundings, which its chaotic stretches amplify as they do a
-// point's, stay below what the pairs and the fine pass carry.
-enum { REFERENCE_MORE = 64 };
-
 bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits) {
-    Mpfr re(r.n->re.bits() + REFERENCE_MORE), im(r.n->re.bits() + REFERENCE_MORE);
+    long more = fine_bits > 0 ? FINE_MORE : REFERENCE_MORE;
+    Mpfr re(r.n->re.bits() + more), im(r.n->re.bits() + more);
     mpfr_set(re, r.n->re, MPFR_RNDN);
     mpfr_set(im, r.n->im, MPFR_RNDN);
     progress_stage(r.run->progress, DEEP_STAGE_REFERENCE, 0, progress_after(r.run->progress));
     ReferenceTick tick{reference_tick, r.run};
     return compute_reference(re, im, limit, orbit, &tick, true, fine_bits);
+}
+
+// The c error of the passes against the first reference computed again
+// `more` bits above the working precision, their points' c rounded there.
+long double first_reference_again_error(const Repair &r, const PointWork &work, long more) {
+    long bits = r.n->re.bits() + more;
+    return c_error_for(bits, bits, std::fabs(work.centre_re) + std::fabs(work.centre_im));
 }
 
 // The smallest |dc_re| + |dc_im| of the points, for the linear start.
@@ -329,17 +385,21 @@ bool pair_passes(Repair &r) {
     std::vector<size_t> points = doubtful_points(r);
     if (points.empty())
         return true;
-    ReferenceOrbit orbit{};
-    if (!compute_reference_again(r, r.depth, orbit, 0))
-        return false;
-    narrow_orbit(orbit);
+    ReferenceOrbit &orbit = r.cache->pairs;
+    if (r.cache->pairs_limit == 0) {
+        if (!compute_reference_again(r, r.depth, orbit, 0))
+            return false;
+        narrow_orbit(orbit);
+        r.cache->pairs_limit = r.depth;
+        r.references.fetch_add(1);  // pairs with the load in repair_passes
+    }
     WideStart start;
     build_wide_start(orbit, nearest_offset(r, points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
+    work.c_error = first_reference_again_error(r, work, REFERENCE_MORE);
     PairPass pass{&r, &work, narrow_points, {}, 0, NARROW_SLICE};
-    r.references.fetch_add(1);  // pairs with the load in repair_passes
     if (!pair_pass(pass, DEEP_STAGE_NARROW))
         return false;
     pass.points_of = wide_points;
@@ -363,7 +423,7 @@ long fine_part(const void *context, int part) {
     const FinePass &pass = *static_cast<const FinePass *>(context);
     Repair &r = *pass.repair;
     FineScratch scratch;
-    DeltaScratch exact(r.n->re.bits());
+    DeltaScratch exact(r.n->re.bits() + FINE_MORE);
     long iterations = 0;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
     for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
@@ -385,40 +445,50 @@ bool fine_pass(Repair &r) {
     int32_t longest = 0;
     for (size_t at : pass.points)
         longest = std::max(longest, r.picture->counts[at]);
-    ReferenceOrbit orbit{};
-    if (!compute_reference_again(r, std::min(r.depth, longest + 1), orbit, FINE_BITS))
-        return false;
+    // Kept for the bands after this one, computed again only when a band's
+    // orbits go on further.
+    ReferenceOrbit &orbit = r.cache->fine;
+    int32_t limit = std::min(r.depth, longest + 1);
+    if (r.cache->fine_limit < limit) {
+        if (!compute_reference_again(r, limit, orbit, FINE_BITS))
+            return false;
+        r.cache->fine_limit = limit;
+        r.references.fetch_add(1);  // pairs with the load in repair_passes
+    }
     FineStart start;
     build_fine_start(orbit, nearest_offset(r, pass.points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
+    work.c_error = first_reference_again_error(r, work, FINE_MORE);
     pass.work = &work;
     pass.start = &start;
-    r.references.fetch_add(1);  // pairs with the load in repair_passes
     return run_slices(pass, fine_part, DEEP_STAGE_FINE);
 }
 
 bool all_passes(Repair &r) {
     DeepPicture &picture = *r.picture;
-    picture.pair_points = static_cast<long>(doubtful_points(r).size());
+    picture.pair_points += static_cast<long>(doubtful_points(r).size());
     if (!pair_passes(r))
         return false;
     picture.pair_seconds = seconds_since(r.run->start);
-    picture.fine_points = static_cast<long>(doubtful_points(r).size());
+    picture.fine_points += static_cast<long>(doubtful_points(r).size());
     if (!fine_pass(r))
         return false;
     picture.fine_seconds = seconds_since(r.run->start);
-    picture.round_points = static_cast<long>(doubtful_points(r).size());
+    picture.round_points += static_cast<long>(doubtful_points(r).size());
     return tile_rounds(r);
 }
 
 }  // namespace
 
-bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run) {
+bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run,
+                   RepairCache &cache) {
     DeepPicture &picture = *run.picture;
-    Repair r(n, grid, run);
+    Repair r(n, grid, run, cache);
     r.half_80 = spacing / 2;
     r.size = picture.size;
+    r.first_row = picture.first_row;
+    r.rows = picture.rows;
     r.depth = picture.depth;
     r.smooth = run.options->smooth;
     r.picture = &picture;

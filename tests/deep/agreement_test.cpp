@@ -282,3 +282,30 @@ TEST(DeepRender, PrecisionFollowsTheSpacing) {
 }
 
 }  // namespace
+
+// Points of the seahorse square at 1e-50 whose count at the working
+// precision is not their exact decimal c's: the c rounded at that
+// precision has another orbit. Their counts here are those of plain MPFR
+// at 1,024 more bits (or they are said to be unsettled), in every method.
+TEST(DeepConvergence, CountsAreThoseOfMoreBitsWhereThePrecisionFallsShort) {
+    Location l;
+    for (const Location &row : read_locations())
+        if (row.name == "seahorse_50")
+            l = row;
+    ASSERT_EQ(l.name, "seahorse_50");
+    const int size = 24;
+    const std::vector<int> is = {20, 7}, js = {4, 19};
+    long bits = deep_precision(l.square, size);
+    std::vector<int32_t> at_precision = plain_counts(l.square, size, is, js, bits + 1024, 4, bits);
+    std::vector<int32_t> settled = plain_counts(l.square, size, is, js, bits + 1024, 4);
+    for (size_t k = 0; k < is.size(); ++k)
+        EXPECT_NE(at_precision[k], settled[k]) << "the point must be one the precision falls short at";
+    for (DeepMethod method : {DEEP_PERTURBATION, DEEP_BILINEAR}) {
+        DeepPicture p = render(l.square, size, method);
+        for (size_t k = 0; k < is.size(); ++k) {
+            size_t at = static_cast<size_t>(js[k]) * size + static_cast<size_t>(is[k]);
+            EXPECT_TRUE(p.counts[at] == settled[k] || p.doubtful[at])
+                << method << " (" << is[k] << ", " << js[k] << "): " << p.counts[at] << ", settled " << settled[k];
+        }
+    }
+}

@@ -4,6 +4,7 @@
 // deep PNGs, each naming its parent and the square it came from.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +72,8 @@ const char deep_usage[] =
     "pairs of doubles (about 106 bits), if still unsure in pairs of 80-bit\n"
     "numbers (about 128 bits), then in MPFR at 320 bits, and the few still\n"
     "unsure after that against a reference of their own neighbourhood, at last\n"
-    "their own MPFR orbit, so that the counts are a plain MPFR iteration's;\n"
+    "their own MPFR orbit at rising precision until its count stops changing,\n"
+    "so that every count is the exact decimal point's or is said to be unsettled;\n"
     "the output line says how many references that took (chaotic places need\n"
     "many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
@@ -255,17 +257,45 @@ void show_progress(void *, const DeepProgress &progress) {
     progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
-bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid) {
+// What the render makes: the picture's colours and, when asked for, its
+// pixels' counts, each band of the sample grid turned into them as it is
+// done, so that the samples are never all held.
+struct DeepOutputs {
+    const DeepRequest *request;
+    int samples;
+    std::vector<uint8_t> rgb;
+    std::vector<int32_t> counts;
+    bool with_counts;
+};
+
+void band_done(void *context, const DeepPicture &band) {
+    DeepOutputs &out = *static_cast<DeepOutputs *>(context);
+    colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
+    if (out.with_counts)
+        pixel_counts(band, out.samples, out.counts);
+}
+
+// Sample points a band holds at most (about 13 bytes each with smooth
+// colouring), so that the grid's memory stays that of a band.
+constexpr long BAND_POINTS = 1L << 22;
+
+bool render(const DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
     DeepOptions options;
-    options.samples = samples;
-    options.smooth = smooth;
+    options.samples = out.samples;
+    options.smooth = out.request->colouring.smooth;
     options.progress = show_progress;
+    options.context = &out;
+    options.band_done = band_done;
+    long side = static_cast<long>(p.size) * out.samples;
+    options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
     progress_begin(progress_name, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
     if (!ok)
         std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+    else if (grid.rows == grid.size)
+        band_done(&out, grid);  // the grid in one band
     return ok;
 }
 
@@ -283,18 +313,23 @@ int check_outputs(const char *picture, const char *out, const char *counts) {
 
 int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
-    if (!render(p, r.samples, r.colouring.smooth, grid))
+    // The pixels' own counts come with the colours when each pixel has a
+    // sample on its point (an odd number a side), else from a grid of
+    // their own points.
+    DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
+    if (!render(p, outputs, grid))
         return EXIT_USAGE;
-    std::vector<uint8_t> rgb;
-    colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    if (!write_deep_png(out, p, rgb))
+    if (!write_deep_png(out, p, outputs.rgb))
         return cannot_write(out);
     if (counts != nullptr) {
-        std::vector<int32_t> values;
-        if (r.samples % 2 == 0 && !render(p, 1, false, grid))
-            return EXIT_FAILED;
-        pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
-        if (!write_counts(counts, p.size, values)) {
+        if (r.samples % 2 == 0) {
+            DeepOutputs own{&r, 1, {}, {}, true};
+            DeepPicture points;
+            if (!render(p, own, points))
+                return EXIT_FAILED;
+            outputs.counts = std::move(own.counts);
+        }
+        if (!write_counts(counts, p.size, outputs.counts)) {
             std::remove(out);
             return cannot_write(counts);
         }
@@ -308,7 +343,7 @@ int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out
     std::printf("%d x %d points, depth %d, %s, %.2f s\n", p.size, p.size, p.square.depth, how.c_str(),
                 grid.total_seconds);
     if (grid.doubtful_points > 0)
-        std::printf("%ld points may be wrong: the error bound of their orbits stayed too large\n",
+        std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
 }
