@@ -33,8 +33,8 @@ enum : int32_t { DEEP_DEPTH_MAX = 10000000 };
 struct DeepSquare {
     std::string re, im;  // the centre
     std::string span;    // the side, a positive decimal
-    int32_t depth;       // 1 ... DEEP_DEPTH_MAX
-    long precision;      // bits; 0: chosen
+    int32_t depth = 0;   // 1 ... DEEP_DEPTH_MAX
+    long precision = 0;  // bits; 0: chosen
 };
 
 enum DeepMethod {

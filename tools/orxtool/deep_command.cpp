@@ -31,11 +31,11 @@ namespace {
 
 const char deep_usage[] =
     "usage: orxtool deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
     "the end stop, as a PNG of N x N points: s = SPAN / (N - 1), point (i, j) is\n"
@@ -58,9 +58,16 @@ const char deep_usage[] =
     "  --aa K          K x K samples averaged per pixel, 1 ... 8\n"
     "  --palette N     one of the six palettes (default 1), or a colour map file\n"
     "  --counts FILE   also the raw counts: one text row of N numbers a line,\n"
-    "                  top row first\n"
+    "                  top row first (-, /dev/stdout, /dev/stderr: the stream)\n"
+    "  --force         replace a deep PNG already there (never one that another\n"
+    "                  picture in its folder names as its parent)\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
-    "                  --offset O), as orxtool png --smooth does\n"
+    "                  --offset O), as orxtool png --smooth does; --density auto\n"
+    "                  takes the density at which the picture's own points, from\n"
+    "                  the 5th to the 95th percentile of the escaped ones' values,\n"
+    "                  span two turns of the palette (1000 entries): the choice\n"
+    "                  for deep pictures, whose counts run into the tens of\n"
+    "                  thousands\n"
     "\n"
     "How: a reference orbit of the centre in MPFR, at the bits from the\n"
     "centre's magnitude down to the spacing plus 96; every point by\n"
@@ -82,8 +89,11 @@ const char deep_usage[] =
     "The PNG carries the square as exact decimals, the depth, the size, the\n"
     "precision, the parent and its square, the chain down from the overview and\n"
     "the palette as text chunks (orxtool info shows them). OUT.png and the\n"
-    "counts are written through temporary files: a refused or interrupted run\n"
-    "leaves no file behind. Bad input is refused with exit status 2.\n";
+    "counts are written through temporary files and take their names together:\n"
+    "a refused, failed or interrupted run leaves no new file and the old ones\n"
+    "as they were. An output that is a symbolic link is written at the end of\n"
+    "its links (a link to no file is refused). Bad input is refused with exit\n"
+    "status 2.\n";
 
 enum { PICTURE_POINTS_DEFAULT = 401 };
 
@@ -94,6 +104,7 @@ struct DeepRequest {
     PaletteChoice palette;
     ColouringChoice colouring;
     char *counts = nullptr;
+    bool force = false;
 };
 
 int take_option(int argc, char **argv, int &i, DeepRequest &r) {
@@ -127,6 +138,8 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
         const char *a = argv[i];
         if (std::strcmp(a, "--from") == 0) {
             r.from = true;
+        } else if (std::strcmp(a, "--force") == 0) {
+            r.force = true;
         } else if (std::strcmp(a, "--size") == 0 || std::strcmp(a, "--aa") == 0 ||
                    std::strcmp(a, "--palette") == 0 || std::strcmp(a, "--counts") == 0) {
             int status = take_option(argc, argv, i, r);
@@ -270,7 +283,9 @@ struct DeepOutputs {
 
 void band_done(void *context, const DeepPicture &band) {
     DeepOutputs &out = *static_cast<DeepOutputs *>(context);
-    colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
+    // An automatic density is not settled yet: write_outputs colours then.
+    if (!out.request->colouring.automatic)
+        colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
     if (out.with_counts)
         pixel_counts(band, out.samples, out.counts);
 }
@@ -287,7 +302,9 @@ bool render(const DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
     options.context = &out;
     options.band_done = band_done;
     long side = static_cast<long>(p.size) * out.samples;
-    options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
+    // An automatic density is settled on every value at once (write_outputs).
+    if (!out.request->colouring.automatic)
+        options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
     progress_begin(progress_name, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
@@ -299,19 +316,7 @@ bool render(const DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
     return ok;
 }
 
-// The outputs are checked before any work, and neither may be a picture.
-int check_outputs(const char *picture, const char *out, const char *counts) {
-    if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
-        return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
-    int status = check_png_output(picture, out);
-    if (status == EXIT_DONE && counts != nullptr)
-        status = check_png_output(picture, counts);
-    if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
-        status = refusal("the counts and the PNG would be the same file: ", out);
-    return status;
-}
-
-int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
     // The pixels' own counts come with the colours when each pixel has a
     // sample on its point (an odd number a side), else from a grid of
@@ -319,21 +324,24 @@ int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out
     DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
     if (!render(p, outputs, grid))
         return EXIT_USAGE;
-    if (!write_deep_png(out, p, outputs.rgb))
-        return cannot_write(out);
-    if (counts != nullptr) {
-        if (r.samples % 2 == 0) {
-            DeepOutputs own{&r, 1, {}, {}, true};
-            DeepPicture points;
-            if (!render(p, own, points))
-                return EXIT_FAILED;
-            outputs.counts = std::move(own.counts);
-        }
-        if (!write_counts(counts, p.size, outputs.counts)) {
-            std::remove(out);
-            return cannot_write(counts);
-        }
+    if (r.colouring.automatic) {
+        // The density from every value of the grid, which an automatic
+        // density renders in one band; the colours again with it.
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+        colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), outputs.rgb);
     }
+    if (counts != nullptr && r.samples % 2 == 0) {
+        DeepOutputs own{&r, 1, {}, {}, true};
+        DeepPicture points;
+        if (!render(p, own, points))
+            return EXIT_FAILED;
+        outputs.counts = std::move(own.counts);
+    }
+    if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
+        return cannot_write(failed);
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -354,7 +362,7 @@ int run_deep(int argc, char **argv) {
     if (status != EXIT_DONE)
         return status;
     char out[PATH_MAX], counts[PATH_MAX];
-    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !absolute_path(r.counts, counts)))
+    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !output_path(r.counts, counts)))
         return failure("the output path is too long", "");
     DeepParameters p;
     p.name = base_name(out);
@@ -363,11 +371,13 @@ int run_deep(int argc, char **argv) {
     p.palette = r.palette.label;
     p.colouring = r.colouring.smooth ? colouring_text(r.colouring) : "counts";
     char picture[PATH_MAX] = "";
+    if (r.from)
+        find_picture(r.words[0]);
     if (r.from && !absolute_path(r.words[0], picture))
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
     if (status == EXIT_DONE)
-        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr);
+        status = check_deep_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

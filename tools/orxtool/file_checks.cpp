@@ -1,7 +1,9 @@
 // The checks of file_checks.h.
 #include "file_checks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "arguments.h"
+#include "deep/deep_text.h"
 #include "exits.h"
 #include "platform/platform.h"
 #include "store/picture_file.h"
@@ -63,25 +67,82 @@ static int not_regular(const char *verb, const char *path) {
     return EXIT_FAILED;
 }
 
+// The folder of target, where the temporary file is made: it must take a
+// new file before any work is done for it.
+static int check_folder_takes_files(const char *target, const char *path) {
+    const char *slash = std::strrchr(target, '/');
+    std::string folder = slash == nullptr ? "." : slash == target ? "/" : std::string(target, slash);
+    if (access(folder.c_str(), W_OK | X_OK) == 0)
+        return EXIT_DONE;
+    std::fprintf(stderr, "orxtool: cannot write %s: %s\n", path, std::strerror(errno));
+    return EXIT_FAILED;
+}
+
 // Judged by the file the path reaches and by what it holds, never by its
 // name alone.
 int check_png_output(const char *picture, const char *path) {
+    char target[PATH_MAX];
+    if (!output_target(path, target))
+        return cannot_write(path);
     struct stat out, in;
-    if (stat(path, &out) != 0)
-        return EXIT_DONE;
+    if (stat(target, &out) != 0)
+        return check_folder_takes_files(target, path);
     if (picture != nullptr && stat(picture, &in) == 0 && in.st_dev == out.st_dev &&
         in.st_ino == out.st_ino)
         return refusal("the output is the picture itself: ", path);
     if (!S_ISREG(out.st_mode))
         return not_regular("write", path);
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     uint8_t bytes[HEADER_BYTES];
     long got = fd >= 0 ? read(fd, bytes, HEADER_BYTES) : -1;
     if (fd >= 0)
         close(fd);
     if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
         return refusal("the output would replace a picture file: ", path);
-    return EXIT_DONE;
+    return check_folder_takes_files(target, path);
+}
+
+// Whether the folder's entry name is a picture that names base as its
+// parent: a deep PNG by its parent chunk. The one place that knows which
+// kinds of picture can have a deep PNG as parent; another kind joins here.
+static bool names_as_parent(const std::string &folder, const char *name, const char *base) {
+    if (name[0] == '.' || strcasecmp(name, base) == 0)
+        return false;
+    DeepParameters p;
+    return ends_with_extension(name, ".png") &&
+           read_deep_text((folder + "/" + name).c_str(), p) == DEEP_TEXT_FOUND &&
+           strcasecmp(p.parent.c_str(), base) == 0;
+}
+
+// The first picture in path's folder that names path's file as its parent
+// (ignoring case, as names are found), else "".
+static std::string child_naming(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    const char *base = slash == nullptr ? path : slash + 1;
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return "";
+    std::string child;
+    while (struct dirent *entry = readdir(dir))
+        if (names_as_parent(folder, entry->d_name, base)) {
+            child = entry->d_name;
+            break;
+        }
+    closedir(dir);
+    return child;
+}
+
+int check_deep_replace(const char *path, bool force) {
+    char target[PATH_MAX];
+    if (!output_target(path, target) || !carries_deep_text(target))
+        return EXIT_DONE;
+    std::string child = child_naming(path);
+    if (child.empty() && std::strcmp(path, target) != 0)
+        child = child_naming(target);
+    if (!child.empty())
+        return refusal(("the output would replace the parent of " + child + ": ").c_str(), path);
+    return check_replace_unless_forced(path, force);
 }
 
 int check_readable_file(const char *path) {
@@ -102,12 +163,26 @@ int check_exists(const char *path) {
     return EXIT_DONE;
 }
 
-int check_replace(const char *name, bool force) {
-    if (file_exists(name) && !force)
-        return refusal("the file exists (--force replaces it): ", name);
-    return EXIT_DONE;
+int check_replace_unless_forced(const char *name, bool force) {
+    return force ? EXIT_DONE : refusal("the file exists (--force replaces it): ", name);
 }
 
-bool is_standard_output(const char *out) {
-    return out != nullptr && std::strcmp(out, "-") == 0;
+int check_replace(const char *name, bool force) {
+    return file_exists(name) ? check_replace_unless_forced(name, force) : EXIT_DONE;
 }
+
+int standard_stream(const char *out) {
+    if (out == nullptr)
+        return -1;
+    if (std::strcmp(out, "-") == 0 || std::strcmp(out, "/dev/stdout") == 0)
+        return STDOUT_FILENO;
+    return std::strcmp(out, "/dev/stderr") == 0 ? STDERR_FILENO : -1;
+}
+
+bool output_path(const char *given, char path[PATH_MAX]) {
+    if (standard_stream(given) < 0)
+        return absolute_path(given, path);
+    return std::snprintf(path, PATH_MAX, "%s", given) < PATH_MAX;
+}
+
+bool is_standard_output(const char *out) { return standard_stream(out) == STDOUT_FILENO; }

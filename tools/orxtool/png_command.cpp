@@ -28,8 +28,8 @@ namespace {
 
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
-    "                   [--smooth [--density D] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble]\n"
+    "                   [--smooth [--density D|auto] [--offset O]]\n"
+    "                   [--part K/N [--resume] | --assemble] [--force]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -51,6 +51,11 @@ const char png_usage[] =
     "                 neighbouring entries; points that do not escape have colour 0.\n"
     "                 The square is computed afresh (at 401 x 401 without --size)\n"
     "  --density D    palette entries per unit of the value (above 0, default 1)\n"
+    "  --density auto the density at which the picture spans two turns of the\n"
+    "                 palette (up and back down twice, 1000 entries) from the\n"
+    "                 5th to the 95th percentile of the values of its escaped\n"
+    "                 points, taken at the picture's 401 x 401 points whatever\n"
+    "                 the size; the PNG records the density used\n"
     "  --offset O     entries added to the place in the palette (default 0)\n"
     "  --part K/N     a --size render in parts, for several processes or machines:\n"
     "                 computes only part K of N (1 <= K <= N <= 10000) of its\n"
@@ -66,10 +71,12 @@ const char png_usage[] =
     "                 process makes, and removes them; when bands are missing it\n"
     "                 names them and fails (status 1)\n"
     "\n"
-    "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
-    "output. The output is never FILE itself nor any other picture file,\n"
-    "whatever its name. The PNG carries the picture's parameters as text chunks\n"
-    "(see orxtool info).\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; - (or /dev/stdout) writes the\n"
+    "PNG to standard output. The output is never FILE itself nor any other\n"
+    "picture file, whatever its name; a deep PNG (orxtool deep) is replaced only\n"
+    "with --force, and never one that another picture in its folder names as its\n"
+    "parent. An OUT that is a symbolic link is written at the end of its links.\n"
+    "The PNG carries the picture's parameters as text chunks (see orxtool info).\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -167,6 +174,7 @@ void show_rows(long done, long total) { progress_show(done, total); }
 
 int run_png(int argc, char **argv) {
     PngRequest r;
+    bool force = take_force(argc, argv);
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
         return status;
@@ -179,12 +187,15 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!to_stdout && (status = check_png_output(name, path)) != EXIT_DONE)
+    if (!to_stdout && ((status = check_png_output(name, path)) != EXIT_DONE ||
+                       (status = check_deep_replace(path, force)) != EXIT_DONE))
         return status;
     if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    const Square square{header.left, header.top, header.span, header.depth};
+    settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {
         BandJob job{name, path, header, static_cast<int>(r.size), r.samples, &r.palette, &r.colouring};
         return r.assemble ? assemble_bands(job) : render_part(job, r.part, r.resume);
@@ -197,7 +208,7 @@ int run_png(int argc, char **argv) {
         size = r.size != 0 ? static_cast<int>(r.size) : int{PICTURE_POINTS};
         const char *slash = to_stdout ? nullptr : std::strrchr(path, '/');
         progress_begin(to_stdout ? "standard output" : slash != nullptr ? slash + 1 : path, "rows");
-        render_square(Square{header.left, header.top, header.span, header.depth}, size, r.samples,
+        render_square(square, size, r.samples,
                       r.palette.map, smooth_colouring(r.colouring), rgb, show_rows);
         progress_end();
     }
