@@ -272,9 +272,10 @@ void show_progress(void *, const DeepProgress &progress) {
 
 // What the render makes: the picture's colours and, when asked for, its
 // pixels' counts, each band of the sample grid turned into them as it is
-// done, so that the samples are never all held.
+// done, so that the samples are never all held. With --density auto the
+// density comes from the whole grid's values, so that grid is held whole.
 struct DeepOutputs {
-    const DeepRequest *request;
+    DeepRequest *request;
     int samples;
     std::vector<uint8_t> rgb;
     std::vector<int32_t> counts;
@@ -283,9 +284,7 @@ struct DeepOutputs {
 
 void band_done(void *context, const DeepPicture &band) {
     DeepOutputs &out = *static_cast<DeepOutputs *>(context);
-    // An automatic density is not settled yet: write_outputs colours then.
-    if (!out.request->colouring.automatic)
-        colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
+    colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
     if (out.with_counts)
         pixel_counts(band, out.samples, out.counts);
 }
@@ -294,26 +293,36 @@ void band_done(void *context, const DeepPicture &band) {
 // colouring), so that the grid's memory stays that of a band.
 constexpr long BAND_POINTS = 1L << 22;
 
-bool render(const DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
+bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
+    DeepRequest &r = *out.request;
+    bool automatic = r.colouring.smooth && r.colouring.automatic;
     DeepOptions options;
     options.samples = out.samples;
-    options.smooth = out.request->colouring.smooth;
+    options.smooth = r.colouring.smooth;
     options.progress = show_progress;
     options.context = &out;
     options.band_done = band_done;
     long side = static_cast<long>(p.size) * out.samples;
-    // An automatic density is settled on every value at once (write_outputs).
-    if (!out.request->colouring.automatic)
+    if (!automatic)
         options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
     progress_begin(progress_name, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
-    if (!ok)
+    if (!ok) {
         std::fprintf(stderr, "orxtool: %s\n", error.c_str());
-    else if (grid.rows == grid.size)
-        band_done(&out, grid);  // the grid in one band
-    return ok;
+        return false;
+    }
+    if (grid.rows < grid.size)
+        return true;  // every band is done
+    if (automatic) {
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+    }
+    band_done(&out, grid);  // the grid in one band
+    return true;
 }
 
 int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
@@ -324,19 +333,13 @@ int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char
     DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
     if (!render(p, outputs, grid))
         return EXIT_USAGE;
-    if (r.colouring.automatic) {
-        // The density from every value of the grid, which an automatic
-        // density renders in one band; the colours again with it.
-        std::vector<double> values;
-        picture_values(grid, values);
-        settle_density(r.colouring, values.data(), values.size());
-        p.colouring = colouring_text(r.colouring);
-        colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), outputs.rgb);
-    }
     if (counts != nullptr && r.samples % 2 == 0) {
-        DeepOutputs own{&r, 1, {}, {}, true};
+        DeepRequest plain = r;
+        plain.colouring.smooth = false;
+        DeepOutputs own{&plain, 1, {}, {}, true};
+        DeepParameters same = p;
         DeepPicture points;
-        if (!render(p, own, points))
+        if (!render(same, own, points))
             return EXIT_FAILED;
         outputs.counts = std::move(own.counts);
     }

@@ -13,6 +13,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "palette_option.h"
+#include "part_lock.h"
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
@@ -29,7 +30,7 @@ namespace {
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble] [--force]\n"
+    "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -70,6 +71,8 @@ const char png_usage[] =
     "  --assemble     joins the bands into OUT, the same file a render in one\n"
     "                 process makes, and removes them; when bands are missing it\n"
     "                 names them and fails (status 1)\n"
+    "  --check        computes and writes nothing: refuses what the same line\n"
+    "                 without --check would refuse, else says so (status 0)\n"
     "\n"
     "OUT.png defaults to FILE.png beside FILE.orx; - (or /dev/stdout) writes the\n"
     "PNG to standard output. The output is never FILE itself nor any other\n"
@@ -86,7 +89,7 @@ struct PngRequest {
     long size = 0;
     int16_t samples = 1;
     Part part{0, 0};
-    bool assemble = false, resume = false;
+    bool assemble = false, resume = false, check = false;
 };
 
 enum { POSTER_SIZE_MAX = 40000 };
@@ -126,6 +129,8 @@ int parse_png(int argc, char **argv, PngRequest &r) {
             r.assemble = true;
         } else if (std::strcmp(option, "--resume") == 0) {
             r.resume = true;
+        } else if (std::strcmp(option, "--check") == 0) {
+            r.check = true;
         } else if (std::strcmp(option, "--palette") == 0) {
             if (!parse_palette(argv[++i], r.palette))
                 return EXIT_USAGE;
@@ -172,6 +177,16 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// --check: what the run would refuse has been refused (the bands' folder
+// too, for a render in parts); nothing is made.
+int report_check(const PngRequest &r, const char *path) {
+    bool parts = r.part.n > 0 || r.assemble;
+    if (parts && !check_folder((std::string(path) + ".bands").c_str()))
+        return EXIT_FAILED;
+    std::printf("%s: nothing made (--check)\n", is_standard_output(r.out) ? "standard output" : path);
+    return EXIT_DONE;
+}
+
 int run_png(int argc, char **argv) {
     PngRequest r;
     bool force = take_force(argc, argv);
@@ -194,6 +209,8 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    if (r.check)
+        return report_check(r, path);
     const Square square{header.left, header.top, header.span, header.depth};
     settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {
