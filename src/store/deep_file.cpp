@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "store/decimal_text.h"
 
 namespace {
 
@@ -101,84 +102,17 @@ struct Bytes {
 
 // ---- the fields ------------------------------------------------------------------
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A decimal's value as sign x 0.DIGITS x 10^exponent, the digits without
-// leading or trailing zeros (none for zero).
-struct Decimal {
-    int sign = 0;
-    std::string digits;
-    long exponent = 0;
-};
-
-// [+-] digits [. digits] [(e|E) [+-] digits] with a digit before the
-// exponent, and an exponent of at most DEEP_FILE_EXPONENT_MAX in size, so
-// that nothing a text can say costs more than reading it.
-bool decimal_field(const std::string &text, Decimal &d) {
-    size_t i = 0, n = text.size();
-    bool negative = i < n && text[i] == '-';
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::string all;
-    long fraction = 0;
-    for (bool point = false; i < n && (is_digit(text[i]) || (text[i] == '.' && !point)); ++i) {
-        point = point || text[i] == '.';
-        if (is_digit(text[i])) {
-            all += text[i];
-            fraction += point;
-        }
-    }
-    if (all.empty())
-        return false;
-    long exponent = 0;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        bool down = ++i < n && text[i] == '-';
-        if (i < n && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        size_t start = i;
-        for (; i < n && is_digit(text[i]) && exponent <= DEEP_FILE_EXPONENT_MAX; ++i)
-            exponent = exponent * 10 + (text[i] - '0');
-        if (i == start || exponent > DEEP_FILE_EXPONENT_MAX)
-            return false;
-        exponent = down ? -exponent : exponent;
-    }
-    size_t lead = all.find_first_not_of('0');
-    d = Decimal{};
-    if (lead != std::string::npos) {
-        d.sign = negative ? -1 : 1;
-        d.digits = all.substr(lead, all.find_last_not_of('0') + 1 - lead);
-        d.exponent = static_cast<long>(all.size() - lead) - fraction + exponent;
-    }
-    return i == n;
-}
-
-// -1, 0 or 1 as |a| is below, equal to or above |b|.
-int compare_magnitudes(const Decimal &a, const Decimal &b) {
-    if (a.digits.empty() || b.digits.empty())
-        return a.digits.empty() == b.digits.empty() ? 0 : a.digits.empty() ? -1 : 1;
-    if (a.exponent != b.exponent)
-        return a.exponent < b.exponent ? -1 : 1;
-    int c = a.digits.compare(b.digits);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-Decimal bound(const std::string &text) {
-    Decimal d;
-    decimal_field(text, d);
-    return d;
-}
-
-// The bounds of the typed commands: the centre within 1e6 of 0, the span
-// above 0 and at most 8, and points at least 1e-4800 apart.
+// The square within the bounds of every deep square (store/deep_limits.h),
+// on its text, and its points at least 1e-4800 apart, as the renderer takes
+// them: span >= (size - 1) x 1e-4800. A NUL inside a text would hide the
+// rest of it from the text checks.
 const char *square_problem(const DeepFile &f) {
-    Decimal re, im, span;
-    if (!decimal_field(f.re, re) || !decimal_field(f.im, im))
-        return "its centre is not two decimal numbers";
-    if (compare_magnitudes(re, bound("1e6")) > 0 || compare_magnitudes(im, bound("1e6")) > 0)
-        return "its centre does not lie within 1e6 of 0";
-    if (!decimal_field(f.span, span) || span.sign <= 0 || compare_magnitudes(span, bound("8")) > 0)
-        return "its span is not a decimal number above 0 and at most 8";
-    if (compare_magnitudes(span, bound(std::to_string(f.size - 1) + "e-4800")) < 0)
+    for (const std::string *text : {&f.re, &f.im, &f.span})
+        if (text->find('\0') != std::string::npos)
+            return "its numbers are not decimal texts";
+    if (const char *problem = deep_square_problem(f.re.c_str(), f.im.c_str(), f.span.c_str()))
+        return problem;
+    if (magnitude_below(f.span.c_str(), (std::to_string(f.size - 1) + "e-4800").c_str()))
         return "its points are less than 1e-4800 apart";
     return nullptr;
 }

@@ -11,21 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "state/geometry.h"
+#include "store/deep_limits.h"
 
+// The bounds of a deep square are those of store/deep_limits.h, which the
+// typed commands keep too.
 enum : int32_t {
     DEEP_FILE_SIZE_MIN = 2,
-    DEEP_FILE_SIZE_MAX = 10000,      // points a side, as orxtool deep --size allows
-    DEEP_FILE_PALETTE_MAX = 6,       // palettes 1 ... 6 as the window counts them
+    DEEP_FILE_SIZE_MAX = DEEP_SIZE_MAX,  // points a side, as orxtool deep --size allows
+    DEEP_FILE_PALETTE_MAX = 6,           // palettes 1 ... 6 as the window counts them
 };
-enum : long { DEEP_FILE_PRECISION_MIN = 64, DEEP_FILE_PRECISION_MAX = 1L << 16 };
+enum : long { DEEP_FILE_PRECISION_MIN = DEEP_PRECISION_MIN, DEEP_FILE_PRECISION_MAX = DEEP_PRECISION_MAX };
 enum : uint32_t {
     DEEP_FILE_DECIMAL_MAX = 1 << 16,  // characters of re, im or span
     DEEP_FILE_NAME_MAX = 255,         // characters of the parent's name
 };
-// A decimal's exponent at most, in size: far below any square 65536 bits
-// can hold, and small enough that reading it costs nothing.
-enum : long { DEEP_FILE_EXPONENT_MAX = 100000 };
 // The smooth colouring's limits, as the commands take them.
 constexpr double DEEP_FILE_DENSITY_MAX = 1e6, DEEP_FILE_OFFSET_MAX = 1e9;
 
