@@ -396,6 +396,55 @@ TEST_F(OutputsTest, DeepPngsAreReplacedOnlyWithForceAndNeverAParent) {
     EXPECT_TRUE(hidden_entries().empty());
 }
 
+// Every other output takes the same guard: trail's image, the palette file,
+// the film (here through links) and a film's frame that --resume would make
+// again, flat or past the end stop.
+TEST_F(OutputsTest, EveryOutputGuardsDeepPngsAsDeepDoes) {
+    ASSERT_EQ(orxtool("deep -0.75 0.1 1e-3 100 a.png --size 8").status, 0);
+    ASSERT_EQ(orxtool("deep --from a.png 0 0 4 100 b.png --size 8").status, 0);
+    fs::create_symlink("a.png", "parent.mp4");
+    fs::create_symlink("b.png", "deep.mp4");
+    for (const char *film : {"flat", "deep"}) {
+        fs::create_directory(film);
+        fs::copy_file("a.png", std::string(film) + "/frame00002.png");
+        ASSERT_EQ(orxtool("deep --from " + std::string(film) + "/frame00002.png 0 0 4 100 " + film +
+                          "/kid.png --size 8")
+                      .status,
+                  0);
+    }
+    std::vector<uint8_t> a = read_file_bytes("a.png"), b = read_file_bytes("b.png");
+    const std::string movie = "movie all.orx ", frames = " --frames 2 --size 8 ";
+    // A frame past the end stop is refused as the film's other failures are.
+    const struct {
+        std::string command;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"trail a.png b.png", 2, "(--force replaces it): " + folder + "/b.png"},
+        {"palette 3 b.png", 2, "(--force replaces it): b.png"},
+        {movie + "deep" + frames, 2, "(--force replaces it): " + folder + "/deep.mp4"},
+        {"trail b.png a.png --force", 2, "replace the parent of b.png: " + folder + "/a.png"},
+        {"palette 3 a.png --force", 2, "replace the parent of b.png: a.png"},
+        {movie + "parent" + frames + "--force", 2, "replace the parent of b.png: " + folder + "/parent.mp4"},
+        {movie + "flat" + frames + "--resume --no-video", 2,
+         "replace the parent of kid.png: " + folder + "/flat/frame00002.png"},
+        {movie + "deep" + frames + "--resume --no-video --to a.png", 1,
+         "replace the parent of kid.png: " + folder + "/deep/frame00002.png"},
+    };
+    use_fake_ffmpeg();
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(c.command);
+        EXPECT_EQ(run.status, c.status) << c.command << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("a.png"), a);
+    EXPECT_EQ(read_file_bytes("b.png"), b);
+    for (const char *film : {"flat", "deep"})
+        EXPECT_EQ(read_file_bytes(std::string(film) + "/frame00002.png"), a) << film;
+    EXPECT_FALSE(fs::exists("ffmpeg.args"));
+    EXPECT_TRUE(hidden_entries().empty());
+}
+
 // Whatever the command, a result that standard output cannot take fails
 // the run with the system's reason.
 TEST_F(OutputsTest, EveryCommandFailsWhenStandardOutputCannotTakeItsResult) {

@@ -145,6 +145,13 @@ int check_deep_replace(const char *path, bool force) {
     return check_replace_unless_forced(path, force);
 }
 
+int check_output(const char *picture, const char *path, bool force) {
+    int status = check_png_output(picture, path);
+    return status == EXIT_DONE ? check_deep_replace(path, force) : status;
+}
+
+int check_film_image_replace(const char *path) { return check_deep_replace(path, true); }
+
 int check_readable_file(const char *path) {
     struct stat info;
     if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))

@@ -27,6 +27,12 @@ int check_png_output(const char *picture, const char *path);
 // is replaced only when forced, and never while a picture in its folder
 // names it as its parent; EXIT_USAGE after saying so.
 int check_deep_replace(const char *path, bool force);
+// Every file a command writes: check_png_output, then check_deep_replace.
+int check_output(const char *picture, const char *path, bool force);
+// A film's own image (a frame, a key frame) about to be made again: its
+// folder's rules say when (--resume), but a deep picture that another
+// picture of the folder names as its parent is never replaced.
+int check_film_image_replace(const char *path);
 // EXIT_DONE when the path names a file, else EXIT_FAILED after saying that
 // it does not exist.
 int check_exists(const char *path);
