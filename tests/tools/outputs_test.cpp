@@ -5,7 +5,9 @@
 // its arguments can be set and seen) and --resume's frames.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,16 +40,71 @@ std::vector<std::string> hidden_entries(const std::string &folder = ".") {
     return names;
 }
 
-// orxtool started in the background with its arguments (no shell).
+// orxtool started in the background with its arguments (no shell), the
+// ending signals at their defaults even where the test's own run ignores
+// them (a background job's SIGINT), as orxtool keeps an ignored one so.
 pid_t start_tool(const std::vector<std::string> &arguments) {
     std::string tool = std::string(ORX_BINARY_DIR) + "/orxtool";
     std::vector<char *> args = {const_cast<char *>(tool.c_str())};
     for (const std::string &a : arguments)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, s);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    posix_spawn(&child, tool.c_str(), nullptr, nullptr, args.data(), environ);
+    posix_spawn(&child, tool.c_str(), nullptr, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     return child;
+}
+
+// orxtool run as a traced child whose main thread is stopped at each of its
+// system calls until a temporary file stands in the folder; the signal is
+// then sent to that thread and given to it as it goes on, so that it comes
+// while the file is unfinished however busy the machine is. The child's
+// wait status.
+int signal_once_a_temporary_exists(const std::vector<std::string> &arguments, int signal_number) {
+    std::string tool = std::string(ORX_BINARY_DIR) + "/orxtool";
+    std::vector<char *> args = {const_cast<char *>(tool.c_str())};
+    for (const std::string &a : arguments)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(s, SIG_DFL);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execv(tool.c_str(), args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return status;  // not stopped at its exec
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool sent = false;
+    long pass_on = 0;  // a signal of the child's own, given back to it
+    for (;;) {
+        ptrace(sent ? PTRACE_CONT : PTRACE_SYSCALL, child, nullptr, pass_on);
+        pass_on = 0;
+        if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+            return status;
+        int stop = WSTOPSIG(status);
+        if (stop == (SIGTRAP | 0x80)) {
+            if (!sent && !hidden_entries().empty())
+                sent = syscall(SYS_tgkill, child, child, signal_number) == 0;
+        } else if (sent && stop == signal_number) {
+            ptrace(PTRACE_DETACH, child, nullptr, signal_number);
+            waitpid(child, &status, 0);
+            return status;
+        } else if (stop != SIGTRAP) {
+            pass_on = stop;
+        }
+    }
 }
 
 bool wait_for(const std::function<bool()> &condition) {
@@ -497,11 +554,13 @@ TEST_F(OutputsTest, AColourMapLargerThanAnyMapIsRefusedUnread) {
 // ---- signals ------------------------------------------------------------------------------
 
 // SIGINT, SIGTERM or SIGHUP in the middle of a write leaves no temporary
-// file: a PNG being written, a film being made.
+// file: a film being made (the stand-in ffmpeg works on while orxtool
+// lives), a PNG being written (the signal sent once its temporary file is made).
 TEST_F(OutputsTest, ASignalLeavesNoTemporaryFile) {
-    fake_ffmpeg("sleep 3");
-    use_fake_ffmpeg();
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        // At most a minute, should the signal never come.
+        fake_ffmpeg("n=0; while kill -0 $PPID 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done");
+        use_fake_ffmpeg();
         fs::remove_all("film");
         pid_t child = start_tool({"movie", "all.orx", "film", "--frames", "2", "--size", "8"});
         ASSERT_GT(child, 0);
@@ -513,14 +572,11 @@ TEST_F(OutputsTest, ASignalLeavesNoTemporaryFile) {
         ASSERT_TRUE(WIFEXITED(status)) << signal_number;
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
         EXPECT_TRUE(hidden_entries().empty()) << signal_number;
+        EXPECT_FALSE(fs::exists("film.mp4")) << signal_number;
         fs::remove("ffmpeg.args");
 
-        child = start_tool({"png", "all.orx", "big.png", "--size", "2500"});
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(wait_for([] { return !hidden_entries().empty(); })) << signal_number;
-        kill(child, signal_number);
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << signal_number;
+        status = signal_once_a_temporary_exists({"png", "all.orx", "big.png", "--size", "600"}, signal_number);
+        ASSERT_TRUE(WIFEXITED(status)) << signal_number << ": status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
         EXPECT_TRUE(hidden_entries().empty()) << signal_number;
         EXPECT_FALSE(fs::exists("big.png"));
