@@ -4,6 +4,7 @@
 // deep PNGs, each naming its parent and the square it came from.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,39 +270,80 @@ void show_progress(void *, const DeepProgress &progress) {
     progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
-bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid) {
+// What the render makes: the picture's colours and, when asked for, its
+// pixels' counts, each band of the sample grid turned into them as it is
+// done, so that the samples are never all held. With --density auto the
+// density comes from the whole grid's values, so that grid is held whole.
+struct DeepOutputs {
+    DeepRequest *request;
+    int samples;
+    std::vector<uint8_t> rgb;
+    std::vector<int32_t> counts;
+    bool with_counts;
+};
+
+void band_done(void *context, const DeepPicture &band) {
+    DeepOutputs &out = *static_cast<DeepOutputs *>(context);
+    colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
+    if (out.with_counts)
+        pixel_counts(band, out.samples, out.counts);
+}
+
+// Sample points a band holds at most (about 13 bytes each with smooth
+// colouring), so that the grid's memory stays that of a band.
+constexpr long BAND_POINTS = 1L << 22;
+
+bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
+    DeepRequest &r = *out.request;
+    bool automatic = r.colouring.smooth && r.colouring.automatic;
     DeepOptions options;
-    options.samples = samples;
-    options.smooth = smooth;
+    options.samples = out.samples;
+    options.smooth = r.colouring.smooth;
     options.progress = show_progress;
+    options.context = &out;
+    options.band_done = band_done;
+    long side = static_cast<long>(p.size) * out.samples;
+    if (!automatic)
+        options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
     progress_begin(progress_name, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
-    if (!ok)
+    if (!ok) {
         std::fprintf(stderr, "orxtool: %s\n", error.c_str());
-    return ok;
-}
-
-int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
-    DeepPicture grid;
-    if (!render(p, r.samples, r.colouring.smooth, grid))
-        return EXIT_USAGE;
-    if (r.colouring.automatic) {
+        return false;
+    }
+    if (grid.rows < grid.size)
+        return true;  // every band is done
+    if (automatic) {
         std::vector<double> values;
         picture_values(grid, values);
         settle_density(r.colouring, values.data(), values.size());
         p.colouring = colouring_text(r.colouring);
     }
-    std::vector<uint8_t> rgb;
-    colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    std::vector<int32_t> values;
-    if (counts != nullptr) {
-        if (r.samples % 2 == 0 && !render(p, 1, false, grid))
+    band_done(&out, grid);  // the grid in one band
+    return true;
+}
+
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
+    DeepPicture grid;
+    // The pixels' own counts come with the colours when each pixel has a
+    // sample on its point (an odd number a side), else from a grid of
+    // their own points.
+    DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
+    if (!render(p, outputs, grid))
+        return EXIT_USAGE;
+    if (counts != nullptr && r.samples % 2 == 0) {
+        DeepRequest plain = r;
+        plain.colouring.smooth = false;
+        DeepOutputs own{&plain, 1, {}, {}, true};
+        DeepParameters same = p;
+        DeepPicture points;
+        if (!render(same, own, points))
             return EXIT_FAILED;
-        pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
+        outputs.counts = std::move(own.counts);
     }
-    if (const char *failed = write_deep_outputs(out, counts, p, rgb, values))
+    if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
         return cannot_write(failed);
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";

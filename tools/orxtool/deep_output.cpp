@@ -53,12 +53,17 @@ void picture_values(const DeepPicture &grid, std::vector<double> &values) {
         values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
 }
 
+// The pixels of the rows the grid holds (all, or a band of whole pixel
+// rows) into their place in the picture, sized for the whole picture when it
+// is not yet.
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {
     int size = grid.size / samples;
-    rgb.assign(3UL * static_cast<size_t>(size) * static_cast<size_t>(size), 0);
+    if (rgb.size() != 3UL * static_cast<size_t>(size) * static_cast<size_t>(size))
+        rgb.assign(3UL * static_cast<size_t>(size) * static_cast<size_t>(size), 0);
     unsigned n = static_cast<unsigned>(samples * samples);
-    for (int j = 0; j < size; ++j)
+    int first = grid.first_row / samples;
+    for (int j = 0; j < grid.rows / samples; ++j)
         for (int i = 0; i < size; ++i) {
             unsigned sum[3] = {0, 0, 0};
             for (int b = 0; b < samples; ++b)
@@ -69,18 +74,18 @@ void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                     for (int c = 0; c < 3; ++c)
                         sum[c] += colour[c];
                 }
-            uint8_t *out = &rgb[3 * (static_cast<size_t>(j) * size + i)];
+            uint8_t *out = &rgb[3 * (static_cast<size_t>(first + j) * size + i)];
             for (int c = 0; c < 3; ++c)
                 out[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
         }
 }
 
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts) {
-    int size = grid.size / samples, middle = samples / 2;
+    int size = grid.size / samples, middle = samples / 2, first = grid.first_row / samples;
     counts.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
-    for (int j = 0; j < size; ++j)
+    for (int j = 0; j < grid.rows / samples; ++j)
         for (int i = 0; i < size; ++i)
-            counts[static_cast<size_t>(j) * size + i] =
+            counts[static_cast<size_t>(first + j) * size + i] =
                 grid.counts[static_cast<size_t>(j * samples + middle) * grid.size + i * samples + middle];
 }
 

@@ -13,15 +13,17 @@
 
 // The colour of each count by the explorer's rule, through map (256 colours
 // of 8-bit red, green, blue), or with smooth of each continuous escape value
-// (the grid rendered with them); grid holds (size * samples)^2 points and
-// each pixel gets the average of its samples x samples block.
+// (the grid rendered with them); each pixel gets the average of its
+// samples x samples block. The grid holds all its rows or a band of whole
+// pixel rows (DeepPicture::first_row, rows): those pixels are set in rgb,
+// which is made the whole picture's size when it is not.
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb);
 // The continuous escape value of every sample of a grid rendered with
 // them, no_escape for those inside: what --density auto is settled from.
 void picture_values(const DeepPicture &grid, std::vector<double> &values);
 // The counts of the pixels' own points out of the sample grid (the middle
-// sample when samples is odd).
+// sample when samples is odd), of the rows it holds, as colour_counts.
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);
 
 // The outputs of a run, checked before any work: neither a picture, the
