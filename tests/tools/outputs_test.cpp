@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/deep_file.h"
 #include "support/harness.h"
 #include "support/png_image.h"
 #include "support/tool_run.h"
@@ -500,6 +501,46 @@ TEST_F(OutputsTest, EveryOutputGuardsDeepPngsAsDeepDoes) {
         EXPECT_EQ(read_file_bytes(std::string(film) + "/frame00002.png"), a) << film;
     EXPECT_FALSE(fs::exists("ffmpeg.args"));
     EXPECT_TRUE(hidden_entries().empty());
+}
+
+// A deep picture file is never replaced by another kind of output, and one
+// that names a deep PNG as its parent keeps that parent from being replaced.
+TEST_F(OutputsTest, DeepPictureFilesAreGuardedAsPictures) {
+    ASSERT_EQ(orxtool("deep -0.75 0.1 1e-3 100 a.png --size 8").status, 0);
+    DeepFile kid;
+    kid.re = "-0.75";
+    kid.im = "0.1";
+    kid.span = "0.0005";
+    kid.precision = 64;
+    kid.size = 2;
+    kid.depth = 100;
+    kid.parent = "A.png";  // found as names are, ignoring case
+    kid.origin_size = 4;
+    kid.counts = {1, 2, 3, 101};
+    std::string error;
+    ASSERT_TRUE(deep_file_write("kid.orxd", kid, error)) << error;
+    std::vector<uint8_t> a = read_file_bytes("a.png"), orxd = read_file_bytes("kid.orxd");
+    const std::string deep = "deep -0.75 0.1 1e-3 120 ";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {"palette 3 kid.orxd --force", "replace a deep picture file: kid.orxd"},
+        {"png all.orx kid.orxd --force", "replace a deep picture file: " + folder + "/kid.orxd"},
+        {"trail a.png kid.orxd --force", "replace a deep picture file: " + folder + "/kid.orxd"},
+        {deep + "c.png --size 8 --force --counts kid.orxd", "replace a deep picture file: "},
+        {"png all.orx a.png --force", "replace the parent of kid.orxd: " + folder + "/a.png"},
+        {deep + "a.png --size 8 --force", "replace the parent of kid.orxd: " + folder + "/a.png"},
+        {"palette 3 a.png --force", "replace the parent of kid.orxd: a.png"},
+    };
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(c.command);
+        EXPECT_EQ(run.status, 2) << c.command << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("a.png"), a);
+    EXPECT_EQ(read_file_bytes("kid.orxd"), orxd);
+    EXPECT_FALSE(fs::exists("c.png"));
 }
 
 // Whatever the command, a result that standard output cannot take fails

@@ -17,6 +17,7 @@
 #include "deep/deep_text.h"
 #include "exits.h"
 #include "platform/platform.h"
+#include "store/deep_file.h"
 #include "store/picture_file.h"
 
 // Measured through the explorer's own file calls, so that a name reaches the
@@ -99,19 +100,25 @@ int check_png_output(const char *picture, const char *path) {
         close(fd);
     if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
         return refusal("the output would replace a picture file: ", path);
+    if (begins_as_deep_file(bytes, got))
+        return refusal("the output would replace a deep picture file: ", path);
     return check_folder_takes_files(target, path);
 }
 
 // Whether the folder's entry name is a picture that names base as its
-// parent: a deep PNG by its parent chunk. The one place that knows which
-// kinds of picture can have a deep PNG as parent; another kind joins here.
+// parent: a deep PNG by its parent chunk, a deep picture file by its head.
+// The one place that knows which kinds of picture can have a deep picture
+// as parent; another kind joins here.
 static bool names_as_parent(const std::string &folder, const char *name, const char *base) {
     if (name[0] == '.' || strcasecmp(name, base) == 0)
         return false;
+    std::string path = folder + "/" + name, error;
     DeepParameters p;
-    return ends_with_extension(name, ".png") &&
-           read_deep_text((folder + "/" + name).c_str(), p) == DEEP_TEXT_FOUND &&
-           strcasecmp(p.parent.c_str(), base) == 0;
+    DeepFile head;
+    if (ends_with_extension(name, ".png"))
+        return read_deep_text(path.c_str(), p) == DEEP_TEXT_FOUND && strcasecmp(p.parent.c_str(), base) == 0;
+    return is_deep_file_name(name) && deep_file_read_head(path.c_str(), head, error) &&
+           strcasecmp(head.parent.c_str(), base) == 0;
 }
 
 // The first picture in path's folder that names path's file as its parent
