@@ -33,7 +33,8 @@ int check_deep_replace(const char *path, bool force);
 int check_output(const char *picture, const char *path, bool force);
 // A film's own image (a frame, a key frame) about to be made again: its
 // folder's rules say when (--resume), but a deep picture that another
-// picture of the folder names as its parent is never replaced.
+// picture of the folder names as its parent is never replaced (the folder's
+// pictures read once a run: the film's own images name no parent).
 int check_film_image_replace(const char *path);
 // EXIT_DONE when the path names a file, else EXIT_FAILED after saying that
 // it does not exist.
