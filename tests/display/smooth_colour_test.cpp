@@ -1,9 +1,15 @@
 // Smooth colouring: the fold over the picture colours agrees with the count
 // rule at whole places, density and offset move the place, and neighbouring
-// entries are blended by the fraction.
+// entries are blended by the fraction; the automatic density follows the
+// middle of the values' spread and not the few far ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "display/smooth_colour.h"
 #include "state/state.h"
@@ -53,6 +59,55 @@ TEST(SmoothColour, NeighboursAreBlendedAndTheInsideIsEntryZero) {
         EXPECT_EQ(rgb[1], c.g) << c.value;
         EXPECT_EQ(rgb[2], c.b) << c.value;
     }
+}
+
+// 0, 1, ... n - 1 times scale, plus shift: the 5th and 95th percentiles are
+// at ranks floor(0.05 (n - 1)) and floor(0.95 (n - 1)).
+std::vector<double> ramp(int n, double scale, double shift) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(i * scale + shift);
+    return v;
+}
+
+TEST(AutoDensity, TheMiddleOfTheSpreadMakesTwoTurns) {
+    const struct {
+        std::vector<double> values;
+        double density;
+    } cases[] = {
+        {ramp(1000, 1, 0), 1000.0 / 900},          // 49 ... 949
+        {ramp(1000, 1, 50000), 1000.0 / 900},      // where the values lie does not matter
+        {ramp(1000, 40, 7), 1000.0 / 36000},       // deep: a spread of tens of thousands
+        {ramp(101, 0.01, 1), 1000.0 / 0.9},        // 0.05 ... 0.95 above 1
+        {ramp(1000, 1e-12, 3), SMOOTH_DENSITY_MAX},  // no density past the largest
+    };
+    for (const auto &c : cases) {
+        EXPECT_NEAR(auto_density(c.values.data(), c.values.size()), c.density, c.density * 1e-12)
+            << c.values.size() << " from " << c.values[0];
+        std::vector<double> shuffled = c.values;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(28));
+        EXPECT_EQ(auto_density(shuffled.data(), shuffled.size()),
+                  auto_density(c.values.data(), c.values.size()));
+    }
+}
+
+TEST(AutoDensity, FarValuesInsidePointsAndTooFewValuesDoNotSetIt) {
+    // Four in a hundred far out near the set barely move it; inside points
+    // (no_escape) and NaN are not values at all.
+    std::vector<double> v = ramp(1000, 1, 0);
+    const double clean = auto_density(v.data(), v.size());
+    for (int i = 0; i < 40; ++i)
+        v[25 * i] = 1e9;
+    EXPECT_NEAR(auto_density(v.data(), v.size()), clean, clean * 0.1);
+    v = ramp(1000, 1, 0);
+    for (int i = 0; i < 3000; ++i)
+        v.push_back(i % 2 ? -1.0 : std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(auto_density(v.data(), v.size()), clean);
+
+    const std::vector<double> none = {-1, -1}, one = {5, -1}, flat = {7, 7, 7, 7};
+    for (const auto *few : {&none, &one, &flat})
+        EXPECT_EQ(auto_density(few->data(), few->size()), 1.0) << few->size();
+    EXPECT_EQ(auto_density(nullptr, 0), 1.0);
 }
 
 }  // namespace

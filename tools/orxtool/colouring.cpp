@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double DENSITY_MAX = 1e6;
 constexpr double OFFSET_MAX = 1e9;
 
 bool parse_real(const char *text, double low, double high, bool low_open, double &value) {
@@ -46,7 +45,7 @@ OptionTaken take_colouring_option(int argc, char **argv, int &i, ColouringChoice
     }
     const char *value = argv[++i];
     choice.tuned = true;
-    if (density && !parse_real(value, 0, DENSITY_MAX, true, choice.colouring.density)) {
+    if (density && !parse_real(value, 0, SMOOTH_DENSITY_MAX, true, choice.colouring.density)) {
         usage_error(usage, "--density must be a number above 0 and at most 1e6: ", value);
         return OPTION_BAD;
     }
