@@ -1,0 +1,58 @@
+// The nucleus search of N: the square about the crosshair as exact
+// decimals from the shown picture, the search on the calling thread with
+// the window kept alive, and the answer placed on the picture's grid.
+#include "ui/nucleus_aim.h"
+
+#include <string>
+
+#include "deep/grid_point.h"
+#include "deep/nucleus.h"
+#include "platform/platform.h"
+#include "state/geometry.h"
+#include "ui/crosshair.h"
+#include "ui/shown_picture.h"
+#include "ui/status.h"
+
+namespace {
+
+void keep_alive(long, long) { platform_keep_alive(); }
+
+std::string found_text(const Nucleus &n, bool inside, int x, int y) {
+    std::string text = "nucleus of period " + std::to_string(n.period) + ", size " + n.size;
+    if (inside)
+        return text + ", at " + std::to_string(x) + ", " + std::to_string(y) +
+               ": D or SET TOP LEFT CORNER zooms towards it";
+    return text + ": it lies outside the picture";
+}
+
+}  // namespace
+
+bool aim_at_nucleus(int16_t *x, int16_t *y) {
+    status_nucleus("looking for the nucleus of lowest period about the crosshair ...");
+    DeepSquare about;
+    const int half = NUCLEUS_SQUARE_SIDE / 2;
+    shown_child_square(*x - half, *y - half, NUCLEUS_SQUARE_SIDE, shown_depth(), PICTURE_POINTS, about);
+    NucleusQuery query;
+    query.re = about.re;
+    query.im = about.im;
+    query.span = about.span;
+    query.progress = keep_alive;
+    Nucleus nucleus;
+    std::string why;
+    if (find_nucleus(query, nucleus, why) != NUCLEUS_FOUND) {
+        status_nucleus("no nucleus found about the crosshair: " + why);
+        return true;
+    }
+    DeepSquare whole;
+    shown_square(whole);
+    int nx = 0, ny = 0;
+    bool inside = grid_point_nearest(whole, PICTURE_POINTS, nucleus.re, nucleus.im, nx, ny) &&
+                  nx <= LAST_POINT && ny <= LAST_POINT;
+    if (inside) {
+        *x = static_cast<int16_t>(nx);
+        *y = static_cast<int16_t>(ny);
+        crosshair_move(work_cursor, *x, *y);
+    }
+    status_nucleus(found_text(nucleus, inside, nx, ny));
+    return true;
+}
