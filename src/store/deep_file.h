@@ -19,6 +19,15 @@ enum : int32_t {
     DEEP_FILE_PALETTE_MAX = 6,       // palettes 1 ... 6 as the window counts them
 };
 enum : long { DEEP_FILE_PRECISION_MIN = 64, DEEP_FILE_PRECISION_MAX = 1L << 16 };
+enum : uint32_t {
+    DEEP_FILE_DECIMAL_MAX = 1 << 16,  // characters of re, im or span
+    DEEP_FILE_NAME_MAX = 255,         // characters of the parent's name
+};
+// A decimal's exponent at most, in size: far below any square 65536 bits
+// can hold, and small enough that reading it costs nothing.
+enum : long { DEEP_FILE_EXPONENT_MAX = 100000 };
+// The smooth colouring's limits, as the commands take them.
+constexpr double DEEP_FILE_DENSITY_MAX = 1e6, DEEP_FILE_OFFSET_MAX = 1e9;
 
 struct DeepFile {
     std::string re, im, span;    // the square: centre and side as exact decimals
@@ -37,9 +46,12 @@ struct DeepFile {
 
 // Names are resolved as the explorer resolves picture names: a plain name
 // in the current folder as given, else the one file matching it ignoring
-// case; a name with a folder in it is taken as the path it is.
+// case. The writer also takes a path with a folder, as the command-line
+// tools give one; the readers take plain names (the tools enter the folder).
 
 // Written as every picture is: temporary beside it, fsync, rename. False with a sentence in error.
+// A field out of its range or arrays that are not one value a point are
+// refused before anything is written.
 bool deep_file_write(const char *name, const DeepFile &file, std::string &error);
 // Bounded, checked read of the whole file; false with a sentence in error for anything damaged.
 bool deep_file_read(const char *name, DeepFile &file, std::string &error);
