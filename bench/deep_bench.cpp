@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "deep/deep.h"
+#include "engine/workers.h"
 #include "plain/plain_iteration.h"
 
 namespace {
 
 void run(const DeepSquare &square, int size, int threads, DeepMethod method, bool repair,
          const char *name, DeepPicture &picture) {
+    set_worker_threads(threads);
     DeepOptions options;
-    options.threads = threads;
     options.method = method;
     options.repair = repair;
     std::string error;

@@ -44,12 +44,20 @@ enum DeepMethod {
     DEEP_BILINEAR,      // perturbation with rebasing and bilinear approximation
 };
 
+// The stages of a render, in the order they run (a reference orbit is
+// computed again, at more bits, for the passes after the first).
 enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_NARROW, DEEP_STAGE_WIDE, DEEP_STAGE_FINE, DEEP_STAGE_REPAIR };
 
+// How far the whole computation is (deep/render_progress.h): fraction of
+// it done, 0 ... 1, never going back, and the seconds it is estimated to
+// take still, both over every stage, those not begun included.
+struct DeepProgress {
+    DeepStage stage;  // the one running
+    double fraction;
+    double seconds_left;
+};
+
 struct DeepOptions {
-    // Threads for the engine's workers (set_worker_threads) before the work;
-    // 0 keeps the engine's setting (ORX_THREADS, --threads).
-    int threads = 0;
     // Also the continuous escape value of every point (DeepPicture::smooth).
     bool smooth = false;
     DeepMethod method = DEEP_AUTO;
@@ -61,15 +69,20 @@ struct DeepOptions {
     // (in wide arithmetic, then against references of their own
     // neighbourhood: DeepPicture::references).
     bool repair = true;
-    // Called now and then on the calling thread, with the stage: reference
-    // iterations done of the most there can be; rows of points done of all
-    // rows; when points are in doubt, the reference iterations again (at
-    // more bits, for the passes after the first), the doubtful points done
-    // in pairs of doubles, then those still in doubt in wide arithmetic,
-    // the reference once more and those still in doubt at FINE_BITS in
-    // MPFR; then in each round of points computed again, the tiles done of
-    // the round's.
-    void (*progress)(DeepStage stage, long done, long total) = nullptr;
+    // The callbacks below are all called on the calling thread, between the
+    // runs of work handed to the engine's threads, with this context.
+    void *context = nullptr;
+    // Polled now and then: true stops the work, and deep_render returns
+    // false with DeepPicture::cancelled set; nothing of the picture is then
+    // to be used.
+    bool (*cancel)(void *context) = nullptr;
+    // Rows first ... end - 1 of the grid (size * samples rows) hold their
+    // counts: as the first pass finishes them, top to bottom, and again for
+    // the rows in which a later pass changed a count, a doubt or a smooth
+    // value, so that a window can draw them as they come.
+    void (*rows_done)(void *context, int first, int end) = nullptr;
+    // Called now and then with the progress of the whole computation.
+    void (*progress)(void *context, const DeepProgress &progress) = nullptr;
 };
 
 // The grid of a square at `size` points a side: s = span / (size - 1) and
@@ -100,6 +113,8 @@ struct DeepPicture {
     // Each from the start: to the reference's end, the first pass's, the
     // pair passes', the fine pass's and the whole render's.
     double reference_seconds = 0, first_pass_seconds = 0, pair_seconds = 0, fine_seconds = 0, total_seconds = 0;
+    // DeepOptions::cancel stopped the work.
+    bool cancelled = false;
     // Points the pair passes took, the fine pass and the rounds after it.
     long pair_points = 0, fine_points = 0, round_points = 0;
 };
@@ -110,9 +125,10 @@ struct DeepPicture {
 inline constexpr long double DEEP_DIRECT_SPACING = 1e-17L;
 
 // Renders the square's grid of size x size points (size >= 2; times
-// options.samples). False, with
-// a sentence in error, when the square cannot be rendered (a decimal that
-// is none, a span out of range).
+// options.samples), on the engine's worker threads as they are set
+// (set_worker_threads is the caller's). False, with a sentence in error,
+// when the square cannot be rendered (a decimal that is none, a span out of
+// range) or when options.cancel stopped it (error "cancelled").
 bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
                  DeepPicture &picture, std::string &error);
 

@@ -58,9 +58,8 @@ void step(Work &w, mpfr_srcptr c_re, mpfr_srcptr c_im) {
 
 }  // namespace
 
-void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       void (*progress)(DeepStage stage, long done, long total), bool wide,
-                       mpfr_prec_t fine_bits) {
+bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
+                       const ReferenceTick *tick, bool wide, mpfr_prec_t fine_bits) {
     mpfr_prec_t precision = mpfr_get_prec(c_re) > mpfr_get_prec(c_im) ? mpfr_get_prec(c_re)
                                                                         : mpfr_get_prec(c_im);
     Work w;
@@ -83,7 +82,8 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
         orbit.fine_im.push(w.im);
     }
     long n = 0;
-    while (n < limit) {
+    bool going = true;
+    while (going && n < limit) {
         step(w, c_re, c_im);
         ++n;
         if (fine_bits > 0) {
@@ -102,11 +102,12 @@ void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
         orbit.size.push_back(bound_of(std::fabs(re.hi) + std::fabs(im.hi)));
         if (re.hi * re.hi + im.hi * im.hi >= 4.0L)
             break;
-        if (progress != nullptr && n % PROGRESS_EVERY == 0)
-            progress(DEEP_STAGE_REFERENCE, n, limit);
+        if (tick != nullptr && n % PROGRESS_EVERY == 0)
+            going = tick->call(tick->context, n, limit);
     }
     orbit.length = n;
     work_clear(w);
+    return going;
 }
 
 void narrow_orbit(ReferenceOrbit &orbit) {

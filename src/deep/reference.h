@@ -37,9 +37,15 @@ void narrow_orbit(ReferenceOrbit &orbit);
 // (64 bits) and rest (x's precision) are the caller's scratch numbers.
 Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest);
 
-// At the precision of c_re and c_im. progress (nullptr: none) is called
-// every few thousand iterations with the iterations done and the limit.
-// wide: the low parts too; fine_bits (0: none): Z at those bits too.
-void compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       void (*progress)(DeepStage stage, long done, long total), bool wide = false,
-                       mpfr_prec_t fine_bits = 0);
+// Called every few thousand iterations with the iterations done and the
+// limit; false stops the orbit.
+struct ReferenceTick {
+    bool (*call)(void *context, long done, long limit);
+    void *context;
+};
+
+// At the precision of c_re and c_im. tick: nullptr for none. wide: the low
+// parts too; fine_bits (0: none): Z at those bits too. False when the tick
+// stopped it (the orbit is then not to be used).
+bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
+                       const ReferenceTick *tick, bool wide = false, mpfr_prec_t fine_bits = 0);

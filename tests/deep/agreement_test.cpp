@@ -53,8 +53,8 @@ int test_threads(void) { return 4; }
 
 DeepPicture render(const DeepSquare &square, int size, DeepMethod method, int threads = 4,
                    bool smooth = false) {
+    set_worker_threads(threads);
     DeepOptions options;
-    options.threads = threads;
     options.method = method;
     options.smooth = smooth;
     DeepPicture picture;
@@ -153,8 +153,8 @@ TEST(DeepMethods, TheFirstPassIsSureOnAFilamentAtAnySpan) {
     for (const Location &l : read_locations()) {
         if (l.name.rfind("filament_", 0) != 0)
             continue;
+        set_worker_threads(test_threads());
         DeepOptions options;
-        options.threads = test_threads();
         options.repair = false;
         DeepPicture picture;
         std::string error;
@@ -180,8 +180,8 @@ TEST(DeepMethods, TheThreadsChangeNothing) {
     const long limit = address_space_in_use() + (6L << 20);
     const struct rlimit address_space = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     setrlimit(RLIMIT_AS, &address_space);
+    set_worker_threads(64);
     DeepOptions options;
-    options.threads = 64;
     options.method = DEEP_BILINEAR;
     DeepPicture picture;
     std::string error;

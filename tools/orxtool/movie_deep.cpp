@@ -184,7 +184,6 @@ bool deep_frame_done(const MovieRequest &r, const std::string &path, const DeepP
 bool write_deep_frame(const MovieRequest &r, const std::string &path, const DeepParameters &p,
                       const std::string &settings) {
     DeepOptions options;
-    options.threads = render_threads();
     options.samples = r.samples;
     options.smooth = r.colouring.smooth;
     DeepPicture grid;

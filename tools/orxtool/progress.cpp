@@ -44,6 +44,19 @@ void progress_show(long done, long total) {
     progress_shown = true;
 }
 
+void progress_show_fraction(const char *what, double fraction, double seconds_left) {
+    if (isatty(STDERR_FILENO) == 0)
+        return;
+    char left[32] = "--:--";
+    if (fraction > 0)
+        format_time(seconds_left, left, sizeof left);
+    // Padded to the longest `what`, so that a shorter one leaves nothing of it.
+    std::fprintf(stderr, "\r%s: %3d%%, %s left (%-36s)", progress_label, static_cast<int>(100 * fraction), left,
+                 what);
+    std::fflush(stderr);
+    progress_shown = true;
+}
+
 void progress_end(void) {
     if (progress_shown)
         std::fputc('\n', stderr);

@@ -1,0 +1,21 @@
+// One MPFR number that clears itself when it goes, so that no path out of a
+// computation (an early return, an exception) leaks its limbs. It converts
+// to mpfr_ptr and mpfr_srcptr, so it is handed to MPFR's calls as is.
+#pragma once
+
+#include <mpfr.h>
+
+class Mpfr {
+public:
+    explicit Mpfr(mpfr_prec_t bits) { mpfr_init2(x_, bits); }
+    Mpfr(const Mpfr &) = delete;
+    Mpfr &operator=(const Mpfr &) = delete;
+    ~Mpfr() { mpfr_clear(x_); }
+
+    operator mpfr_ptr() { return x_; }
+    operator mpfr_srcptr() const { return x_; }
+    mpfr_prec_t bits() const { return mpfr_get_prec(x_); }
+
+private:
+    mpfr_t x_;
+};

@@ -1,0 +1,24 @@
+// The helpers every pass of a deep render shares (deep/render_run.h).
+#include "deep/render_run.h"
+
+#include "engine/workers.h"
+
+int parts_per_run(void) {
+    int parts = 4 * worker_threads();
+    return parts < 16 ? 16 : parts > PARTS_MAX ? int{PARTS_MAX} : parts;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool run_cancelled(RenderRun &run) {
+    if (!run.picture->cancelled && run.options->cancel != nullptr)
+        run.picture->cancelled = run.options->cancel(run.options->context);
+    return run.picture->cancelled;
+}
+
+void report_rows(const RenderRun &run, int first, int end) {
+    if (run.options->rows_done != nullptr && first < end)
+        run.options->rows_done(run.options->context, first, end);
+}

@@ -1,0 +1,50 @@
+// What the passes of one deep render share: the square's numbers at the
+// working precision, the options and the picture being filled, and the one
+// progress of the whole computation (deep/render_progress.h). The passes
+// themselves are deep/first_pass.h and deep/repair_passes.h; deep_render
+// (deep/deep_render.cpp) runs them in turn.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "deep/deep.h"
+#include "deep/mpfr_value.h"
+#include "deep/point.h"
+#include "deep/render_progress.h"
+
+// The square's numbers, rounded once to the working precision.
+struct SquareNumbers {
+    explicit SquareNumbers(mpfr_prec_t bits) : re(bits), im(bits), span(bits) {}
+    Mpfr re, im;  // the centre
+    Mpfr span;    // the side
+};
+
+struct RenderRun {
+    const DeepOptions *options;
+    DeepPicture *picture;
+    RenderProgress progress;
+    std::chrono::steady_clock::time_point start;
+};
+
+// A point's result into the picture.
+inline void keep_point(DeepPicture &picture, size_t at, const PointResult &p, bool smooth) {
+    picture.counts[at] = p.count;
+    picture.doubtful[at] = p.doubtful;
+    if (smooth)
+        picture.smooth[at] = p.smooth;
+}
+
+// Parts handed to run_parts at once: enough for every thread to keep busy
+// while the slowest part of the run finishes, few enough that the progress
+// and the cancel test are seen often.
+int parts_per_run(void);
+
+double seconds_since(std::chrono::steady_clock::time_point start);
+
+// Whether the caller asked the work to stop (DeepOptions::cancel); once
+// asked, the answer stays yes for the rest of the run.
+bool run_cancelled(RenderRun &run);
+
+// Rows first ... end - 1 hold their counts now, or new ones.
+void report_rows(const RenderRun &run, int first, int end);

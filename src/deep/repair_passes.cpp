@@ -1,0 +1,397 @@
+// Points whose error bound grew too large are computed again, first all of
+// them in pairs of doubles and those still in doubt in wide arithmetic,
+// against the first reference (pair_passes), then those still in doubt in
+// MPFR deltas (fine_pass), which leaves a few in a hundred of them in
+// doubt; those then in rounds: grouped by tiles of the grid, 32, 8, 2 and
+// then 1 point a side, each tile against the orbit of its deepest doubtful
+// point (computed in MPFR as the first reference was, as long as the
+// tile's orbits last with room to spare), the tiles handed out to the
+// threads one at a time. In the last round, when at most LAST_ROUND_MAX
+// points are left, each is its own reference: its count is that of its own
+// MPFR orbit. Points left after that are counted in doubtful_points.
+//
+// Every pass runs as parts of the engine's run_parts, with the progress,
+// the cancel test and the rows it changed reported between runs.
+#include "deep/repair_passes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "deep/fine.h"
+#include "engine/workers.h"
+
+namespace {
+
+constexpr size_t LAST_ROUND_MAX = 256;
+
+struct Repair {
+    Repair(const SquareNumbers &numbers, RenderRun &render) : n(&numbers), run(&render), half(numbers.re.bits()) {}
+    const SquareNumbers *n;
+    RenderRun *run;
+    Mpfr half;  // half a spacing, span / (2 (N - 1) K), exact
+    long double half_80 = 0;
+    int size = 0;  // points a side of the grid
+    int32_t depth = 0;
+    bool smooth = false;
+    DeepPicture *picture = nullptr;
+    std::vector<std::vector<size_t>> tiles;  // the doubtful points of each tile
+    std::atomic<int> references{0};          // pairs with the reading after the round
+};
+
+int32_t offset_re(const Repair &r, size_t at) {
+    return 2 * static_cast<int32_t>(at % static_cast<size_t>(r.size)) - (r.size - 1);
+}
+
+int32_t offset_im(const Repair &r, size_t at) {
+    return (r.size - 1) - 2 * static_cast<int32_t>(at / static_cast<size_t>(r.size));
+}
+
+std::vector<size_t> doubtful_points(const Repair &r) {
+    std::vector<size_t> points;
+    for (size_t at = 0; at < r.picture->doubtful.size(); ++at)
+        if (r.picture->doubtful[at])
+            points.push_back(at);
+    return points;
+}
+
+// What a pass is about to compute again, to tell afterwards which rows it
+// changed.
+struct Before {
+    std::vector<size_t> points;
+    std::vector<int32_t> counts;
+    std::vector<double> smooth;
+};
+
+Before before_of(const Repair &r, std::vector<size_t> points) {
+    Before b;
+    for (size_t at : points) {
+        b.counts.push_back(r.picture->counts[at]);
+        b.smooth.push_back(r.smooth ? r.picture->smooth[at] : 0.0);
+    }
+    b.points = std::move(points);
+    return b;
+}
+
+// The rows of b.points whose count, smooth value or doubt changed (a point
+// was in doubt before, so any doubt left is no change), each run of
+// neighbouring rows reported once.
+void report_changes(const Repair &r, const Before &b) {
+    std::vector<uint8_t> changed(static_cast<size_t>(r.size), 0);
+    for (size_t q = 0; q < b.points.size(); ++q) {
+        size_t at = b.points[q];
+        if (r.picture->counts[at] != b.counts[q] || !r.picture->doubtful[at] ||
+            (r.smooth && r.picture->smooth[at] != b.smooth[q]))
+            changed[at / static_cast<size_t>(r.size)] = 1;
+    }
+    for (int j = 0; j < r.size;) {
+        if (!changed[static_cast<size_t>(j)]) {
+            ++j;
+            continue;
+        }
+        int end = j;
+        while (end < r.size && changed[static_cast<size_t>(end)])
+            ++end;
+        report_rows(*r.run, j, end);
+        j = end;
+    }
+}
+
+bool reference_tick(void *context, long done, long limit) {
+    RenderRun &run = *static_cast<RenderRun *>(context);
+    progress_step(run.progress, done, limit);
+    return !run_cancelled(run);
+}
+
+// ---- the rounds of tiles -------------------------------------------------------
+
+struct RepairRun {
+    Repair *repair;
+    int first;  // the tile of part 0
+};
+
+void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &orbit, Mpfr &re, Mpfr &im) {
+    size_t deepest = points[0];
+    for (size_t at : points)
+        if (r.picture->counts[at] > r.picture->counts[deepest])
+            deepest = at;
+    int32_t k_re = offset_re(r, deepest), k_im = offset_im(r, deepest);
+    mpfr_mul_si(re, r.half, k_re, MPFR_RNDN);
+    mpfr_add(re, re, r.n->re, MPFR_RNDN);
+    mpfr_mul_si(im, r.half, k_im, MPFR_RNDN);
+    mpfr_add(im, im, r.n->im, MPFR_RNDN);
+    // As long as the tile's orbits last, with room for them to last longer.
+    int32_t longest = r.picture->counts[deepest];
+    int32_t limit = longest > r.depth ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
+    compute_reference(re, im, limit, orbit, nullptr);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
+                   r.depth, r.smooth};
+    work.double_bound = double_bound_for(2 * r.half_80);
+    for (size_t at : points) {
+        PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
+                                        static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
+        p.doubtful = at != deepest && p.doubtful;
+        keep_point(*r.picture, at, p, r.smooth);
+    }
+    r.references.fetch_add(1);  // pairs with the load in repair_passes, after run_parts
+}
+
+// A part is one tile, with an orbit and numbers of its own.
+long tile_part(const void *context, int part) {
+    const RepairRun &run = *static_cast<const RepairRun *>(context);
+    ReferenceOrbit orbit{};
+    Mpfr re(run.repair->n->re.bits()), im(run.repair->n->re.bits());
+    repair_tile(*run.repair, run.repair->tiles[static_cast<size_t>(run.first + part)], orbit, re, im);
+    return orbit.length;
+}
+
+// The doubtful points grouped by tiles of `side` points; false when none.
+bool group_doubtful(Repair &r, int side) {
+    int across = (r.size + side - 1) / side;
+    std::vector<std::vector<size_t>> by_tile(static_cast<size_t>(across) * static_cast<size_t>(across));
+    for (size_t at = 0; at < r.picture->doubtful.size(); ++at)
+        if (r.picture->doubtful[at]) {
+            size_t i = at % static_cast<size_t>(r.size) / static_cast<size_t>(side);
+            size_t j = at / static_cast<size_t>(r.size) / static_cast<size_t>(side);
+            by_tile[j * static_cast<size_t>(across) + i].push_back(at);
+        }
+    r.tiles.clear();
+    for (std::vector<size_t> &tile : by_tile)
+        if (!tile.empty())
+            r.tiles.push_back(std::move(tile));
+    return !r.tiles.empty();
+}
+
+// The points left in doubt in tiles 0 ... end - 1 of the round.
+long doubtful_in_tiles(const Repair &r, int end) {
+    long n = 0;
+    for (int t = 0; t < end; ++t)
+        for (size_t at : r.tiles[static_cast<size_t>(t)])
+            n += r.picture->doubtful[at];
+    return n;
+}
+
+bool tile_rounds(Repair &r) {
+    for (int side : {32, 8, 2, 1}) {
+        if (!group_doubtful(r, side) || (side == 1 && r.tiles.size() > LAST_ROUND_MAX))
+            break;
+        Before before = before_of(r, doubtful_points(r));
+        int tiles = static_cast<int>(r.tiles.size());
+        progress_stage(r.run->progress, DEEP_STAGE_REPAIR, static_cast<long>(before.points.size()));
+        for (int first = 0; first < tiles; first += parts_per_run()) {
+            if (run_cancelled(*r.run))
+                return false;
+            int parts = tiles - first < parts_per_run() ? tiles - first : parts_per_run();
+            RepairRun run{&r, first};
+            run_parts(tile_part, &run, parts);
+            progress_step(r.run->progress, first + parts, tiles, doubtful_in_tiles(r, first + parts));
+        }
+        report_changes(r, before);
+    }
+    return true;
+}
+
+// ---- the passes against the first reference --------------------------------------
+
+// The pair passes: every doubtful point again against the first reference,
+// in pairs of doubles and then, for those still in doubt, in wide
+// arithmetic (deep/wide.h), a slice of PAIR_SLICE points a part.
+enum { PAIR_SLICE = 8 };
+
+struct PairPass {
+    Repair *repair;
+    const PointWork *work;  // the first reference's, with its low and narrow parts
+    PointResult (*point)(const PointWork &, Wide, Wide);
+    Wide half;  // r.half to about 128 bits
+    std::vector<size_t> points;
+    size_t first;  // the point of part 0
+    size_t slice;  // points a part
+};
+
+long pair_part(const void *context, int part) {
+    const PairPass &pass = *static_cast<const PairPass *>(context);
+    Repair &r = *pass.repair;
+    long iterations = 0;
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
+        size_t at = pass.points[q];
+        Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
+        Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
+        PointResult p = pass.point(*pass.work, dc_re, dc_im);
+        keep_point(*r.picture, at, p, r.smooth);
+        iterations += p.count;
+    }
+    return iterations;
+}
+
+long doubtful_among(const Repair &r, const std::vector<size_t> &points, size_t end) {
+    long n = 0;
+    for (size_t q = 0; q < end; ++q)
+        n += r.picture->doubtful[points[q]];
+    return n;
+}
+
+// The points of a pass (pass.points) in slices of pass.slice a part, the
+// parts in about ten runs with the progress reported between them (a run
+// waits for its slowest part, so runs of few parts would wait often);
+// pass.first is the point of the run's part 0.
+template <class Pass>
+bool run_slices(Pass &pass, long (*part)(const void *, int), DeepStage stage) {
+    Repair &r = *pass.repair;
+    Before before = before_of(r, pass.points);
+    progress_stage(r.run->progress, stage, static_cast<long>(pass.points.size()));
+    size_t slices = (pass.points.size() + pass.slice - 1) / pass.slice;
+    size_t run = std::clamp((slices + 9) / 10, static_cast<size_t>(parts_per_run()), size_t{PARTS_MAX});
+    for (size_t first = 0; first < slices; first += run) {
+        if (run_cancelled(*r.run))
+            return false;
+        size_t parts = slices - first < run ? slices - first : run;
+        pass.first = first * pass.slice;
+        run_parts(part, &pass, static_cast<int>(parts));
+        size_t done = std::min((first + parts) * pass.slice, pass.points.size());
+        progress_step(r.run->progress, static_cast<long>(done), static_cast<long>(pass.points.size()),
+                      doubtful_among(r, pass.points, done));
+    }
+    report_changes(r, before);
+    return true;
+}
+
+bool pair_pass(PairPass &pass, DeepStage stage) {
+    pass.points = doubtful_points(*pass.repair);
+    return run_slices(pass, pair_part, stage);
+}
+
+// The first reference once more, for the passes after the first: iterated
+// at REFERENCE_MORE bits above the numbers' own (c is the same value), so
+// that its own roundings, which its chaotic stretches amplify as they do a
+// point's, stay below what the pairs and the fine pass carry.
+enum { REFERENCE_MORE = 64 };
+
+bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits) {
+    Mpfr re(r.n->re.bits() + REFERENCE_MORE), im(r.n->re.bits() + REFERENCE_MORE);
+    mpfr_set(re, r.n->re, MPFR_RNDN);
+    mpfr_set(im, r.n->im, MPFR_RNDN);
+    progress_stage(r.run->progress, DEEP_STAGE_REFERENCE, 0, progress_after(r.run->progress));
+    ReferenceTick tick{reference_tick, r.run};
+    return compute_reference(re, im, limit, orbit, &tick, true, fine_bits);
+}
+
+// The smallest |dc_re| + |dc_im| of the points, for the linear start.
+long double nearest_offset(const Repair &r, const std::vector<size_t> &points) {
+    long double dc_min = std::numeric_limits<long double>::infinity();
+    for (size_t at : points) {
+        long double size = r.half_80 * static_cast<long double>(std::abs(offset_re(r, at)) + std::abs(offset_im(r, at)));
+        dc_min = std::min(dc_min, size);
+    }
+    return dc_min;
+}
+
+// Both pair passes, on the first reference computed again with its low
+// parts, and the linear start as far as the doubtful point nearest the
+// reference needs it.
+bool pair_passes(Repair &r) {
+    std::vector<size_t> points = doubtful_points(r);
+    if (points.empty())
+        return true;
+    ReferenceOrbit orbit{};
+    if (!compute_reference_again(r, r.depth, orbit, 0))
+        return false;
+    narrow_orbit(orbit);
+    WideStart start;
+    build_wide_start(orbit, nearest_offset(r, points), start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
+    work.start = &start;
+    PairPass pass{&r, &work, narrow_point, Wide{0, 0}, {}, 0, PAIR_SLICE};
+    Mpfr hi64(64), rest(r.half.bits());
+    pass.half = wide_of_mpfr(r.half, hi64, rest);
+    r.references.fetch_add(1);  // pairs with the load in repair_passes
+    if (!pair_pass(pass, DEEP_STAGE_NARROW))
+        return false;
+    pass.point = wide_point;
+    return pair_pass(pass, DEEP_STAGE_WIDE);
+}
+
+// The fine pass: what the pairs left in doubt (deep/fine.h), against the
+// first reference computed again with its fine parts as far as those
+// points' orbits have gone (a shorter orbit only rebases them sooner).
+struct FinePass {
+    Repair *repair;
+    const PointWork *work;
+    const FineStart *start;
+    std::vector<size_t> points;
+    size_t first;  // the point of part 0
+    size_t slice;  // points a part: 1, each costs much
+};
+
+long fine_part(const void *context, int part) {
+    const FinePass &pass = *static_cast<const FinePass *>(context);
+    Repair &r = *pass.repair;
+    FineScratch scratch;
+    long iterations = 0;
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
+        size_t at = pass.points[q];
+        PointResult p = fine_point(*pass.work, *pass.start, offset_re(r, at), offset_im(r, at), r.half, scratch);
+        keep_point(*r.picture, at, p, r.smooth);
+        iterations += p.count;
+    }
+    return iterations;
+}
+
+bool fine_pass(Repair &r) {
+    FinePass pass{&r, nullptr, nullptr, doubtful_points(r), 0, 1};
+    // Where the numbers have no more bits than the fine ones, a point's own
+    // orbit (the rounds) costs no more.
+    if (pass.points.empty() || r.n->re.bits() <= FINE_BITS)
+        return true;
+    int32_t longest = 0;
+    for (size_t at : pass.points)
+        longest = std::max(longest, r.picture->counts[at]);
+    ReferenceOrbit orbit{};
+    if (!compute_reference_again(r, std::min(r.depth, longest + 1), orbit, FINE_BITS))
+        return false;
+    FineStart start;
+    build_fine_start(orbit, nearest_offset(r, pass.points), start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
+    pass.work = &work;
+    pass.start = &start;
+    r.references.fetch_add(1);  // pairs with the load in repair_passes
+    return run_slices(pass, fine_part, DEEP_STAGE_FINE);
+}
+
+bool all_passes(Repair &r) {
+    DeepPicture &picture = *r.picture;
+    picture.pair_points = static_cast<long>(doubtful_points(r).size());
+    if (!pair_passes(r))
+        return false;
+    picture.pair_seconds = seconds_since(r.run->start);
+    picture.fine_points = static_cast<long>(doubtful_points(r).size());
+    if (!fine_pass(r))
+        return false;
+    picture.fine_seconds = seconds_since(r.run->start);
+    picture.round_points = static_cast<long>(doubtful_points(r).size());
+    return tile_rounds(r);
+}
+
+}  // namespace
+
+bool repair_passes(const SquareNumbers &n, long double spacing, RenderRun &run) {
+    DeepPicture &picture = *run.picture;
+    int samples = run.options->samples;
+    Repair r(n, run);
+    mpfr_div_ui(r.half, n.span, 2UL * static_cast<unsigned long>(picture.size / samples - 1), MPFR_RNDN);
+    mpfr_div_ui(r.half, r.half, static_cast<unsigned long>(samples), MPFR_RNDN);
+    r.half_80 = spacing / 2;
+    r.size = picture.size;
+    r.depth = picture.depth;
+    r.smooth = run.options->smooth;
+    r.picture = &picture;
+    bool done = all_passes(r);
+    picture.references += r.references.load();
+    return done;
+}

@@ -1,0 +1,12 @@
+// The passes after the first: the points the first pass left in doubt
+// computed again at more bits, each pass handing on only what it leaves in
+// doubt: pairs of doubles, pairs of 80-bit numbers (deep/wide.h), MPFR
+// deltas at FINE_BITS (deep/fine.h), then rounds of tiles against
+// references of their own neighbourhood, down to a point's own MPFR orbit.
+#pragma once
+
+#include "deep/render_run.h"
+
+// The doubtful points of run.picture computed again; `spacing` is the
+// grid's in 80-bit. False when the run was cancelled.
+bool repair_passes(const SquareNumbers &n, long double spacing, RenderRun &run);
