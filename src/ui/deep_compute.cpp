@@ -2,7 +2,7 @@
 // calling thread with its progress; each call keeps the platform alive (so
 // that a resize, F1 or Print Screen is answered at once) and tells the
 // title how far the whole computation is. The interrupt menu's GO BACK
-// clears keep_going, and the render is then abandoned.
+// clears keep_going, and the render's cancel test then ends it.
 #include "ui/deep_compute.h"
 
 #include "display/panel.h"
@@ -15,26 +15,35 @@
 
 namespace {
 
-// The share of the whole that each stage stands for, in order: the
-// reference orbit, the first pass over the rows, and the passes over the
-// points in doubt after it.
-constexpr double REFERENCE_SHARE = 0.1, POINTS_SHARE = 0.8;
+// What the callbacks work on: the picture being filled and whether its rows
+// are drawn.
+struct Render {
+    const DeepPicture *picture;
+    int32_t depth;
+    bool drawn;
+};
 
-void show_stage(DeepStage stage, long done, long total) {
-    double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
-    double whole = stage == DEEP_STAGE_REFERENCE ? REFERENCE_SHARE * part
-                   : stage == DEEP_STAGE_POINTS  ? REFERENCE_SHARE + POINTS_SHARE * part
-                                                 : REFERENCE_SHARE + POINTS_SHARE + (1 - REFERENCE_SHARE - POINTS_SHARE) * part;
-    status_deep_progress(whole);
+void show_whole(void *, const DeepProgress &progress) {
+    status_deep_progress(progress.fraction, progress.seconds_left);
     platform_keep_alive();
 }
 
-void draw_rows(const DeepPicture &picture) {
-    for (int y = 0; y < PICTURE_POINTS; ++y)
+// Polled between runs of work: the window answers meanwhile, and GO BACK
+// ends the render.
+bool go_back_chosen(void *) {
+    platform_keep_alive();
+    return keep_going == 0;
+}
+
+void draw_rows(void *context, int first, int end) {
+    const Render &r = *static_cast<const Render *>(context);
+    platform_keep_alive();
+    if (!r.drawn)
+        return;
+    for (int y = first; y < end && y < PICTURE_POINTS; ++y)
         for (int x = 0; x < PICTURE_POINTS; ++x) {
-            int32_t count = picture.counts[static_cast<size_t>(y) * PICTURE_POINTS + x];
-            put_pixel(x + POINT_SCREEN_X, y + POINT_SCREEN_Y,
-                      static_cast<uint8_t>(colour_of_count(count, picture.depth)));
+            int32_t count = r.picture->counts[static_cast<size_t>(y) * PICTURE_POINTS + x];
+            put_pixel(x + POINT_SCREEN_X, y + POINT_SCREEN_Y, static_cast<uint8_t>(colour_of_count(count, r.depth)));
         }
 }
 
@@ -42,9 +51,13 @@ void draw_rows(const DeepPicture &picture) {
 
 DeepComputeResult compute_deep_picture(const DeepSquare &square, const char *name, bool drawn,
                                        bool interruptible, DeepPicture &picture, std::string &why) {
+    Render render{&picture, square.depth, drawn};
     DeepOptions options;
     options.smooth = true;
-    options.progress = show_stage;
+    options.context = &render;
+    options.progress = show_whole;
+    options.cancel = go_back_chosen;
+    options.rows_done = draw_rows;
     keep_going = 1;
     if (interruptible) {
         set_print_screen_handler(interrupt_menu);
@@ -55,18 +68,14 @@ DeepComputeResult compute_deep_picture(const DeepSquare &square, const char *nam
     status_deep_end();
     if (interruptible)
         set_print_screen_handler(saved_print_screen_vector);
-    if (keep_going == 0)
+    if (keep_going == 0 || picture.cancelled)
         return DEEP_STOPPED;
-    if (!rendered)
-        return DEEP_FAILED;
-    if (drawn)
-        draw_rows(picture);
-    return DEEP_COMPUTED;
+    return rendered ? DEEP_COMPUTED : DEEP_FAILED;
 }
 
 namespace {
 
-void keep_alive_while(DeepStage, long, long) { platform_keep_alive(); }
+void keep_alive_while(void *, const DeepProgress &) { platform_keep_alive(); }
 
 }  // namespace
 

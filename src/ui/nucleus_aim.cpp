@@ -15,6 +15,8 @@
 
 namespace {
 
+enum : long { PERIOD_LEAST = 100, PERIOD_MOST = 100000 };
+
 void keep_alive(long, long) { platform_keep_alive(); }
 
 std::string found_text(const Nucleus &n, bool inside, int x, int y) {
@@ -37,6 +39,10 @@ bool aim_at_nucleus(int16_t *x, int16_t *y) {
     query.im = about.im;
     query.span = about.span;
     query.progress = keep_alive;
+    // A minibrot worth aiming at shows at the picture's depth: its period
+    // is below it. The search goes no further, so that it stays short.
+    long depth = shown_depth();
+    query.max_period = depth < PERIOD_LEAST ? PERIOD_LEAST : depth > PERIOD_MOST ? PERIOD_MOST : depth;
     Nucleus nucleus;
     std::string why;
     if (find_nucleus(query, nucleus, why) != NUCLEUS_FOUND) {

@@ -1,6 +1,7 @@
 // N in work mode: the nucleus of lowest period in the square about the
 // crosshair, found as orxtool nucleus finds it, so that a deep zoom can be
-// aimed at a minibrot.
+// aimed at a minibrot. Periods up to the picture's depth are tried (at
+// least 100, at most 100,000).
 #pragma once
 
 #include <cstdint>

@@ -46,6 +46,7 @@ bool computing;
 // A deep computation's share done of the whole, 0 ... 1; negative while an
 // .orx picture is computed. Written by the deep progress calls below.
 double deep_done = -1;
+double deep_seconds_left = 0;
 const char *deep_name = "";
 
 void set_status(const std::string &text) {
@@ -99,15 +100,14 @@ std::string time_left(int cells, uint32_t working_ms) {
     return ", about " + minutes_seconds(static_cast<uint32_t>(left_ms)) + " left";
 }
 
-// A deep picture's progress: the share done, and the time left as the
-// share still to do at the rate of the share done.
+// A deep picture's progress: the share done of the whole computation and
+// the time the render estimates it still takes, once it has run a while.
 std::string deep_share_and_time(uint32_t elapsed, uint32_t working_ms) {
     char text[80];
     std::snprintf(text, sizeof text, "%.1f%% done, %s elapsed", 100 * deep_done, minutes_seconds(elapsed).c_str());
     std::string result = text;
-    if (deep_done >= 0.01 && deep_done < 1 && working_ms >= ESTIMATE_MS)
-        result += ", about " +
-                  minutes_seconds(static_cast<uint32_t>(working_ms * (1 - deep_done) / deep_done)) + " left";
+    if (deep_done > 0 && deep_done < 1 && working_ms >= ESTIMATE_MS && deep_seconds_left >= 0)
+        result += ", about " + minutes_seconds(static_cast<uint32_t>(deep_seconds_left * 1000)) + " left";
     return result;
 }
 
@@ -304,13 +304,17 @@ void status_deep_begin(const char *name, bool interruptible) {
     waiting = false;
     computation_interruptible = interruptible;
     deep_done = 0;
+    deep_seconds_left = -1;
     deep_name = name;
     computing = true;
     show_progress();
     platform_set_ticker(show_progress);
 }
 
-void status_deep_progress(double done) { deep_done = done < 0 ? 0 : done > 1 ? 1 : done; }
+void status_deep_progress(double done, double seconds_left) {
+    deep_done = done < 0 ? 0 : done > 1 ? 1 : done;
+    deep_seconds_left = seconds_left;
+}
 
 void status_deep_end(void) {
     platform_set_ticker(nullptr);

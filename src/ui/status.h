@@ -57,7 +57,7 @@ Ticker pause_progress(void);
 // A deep picture named `name` is computed: its progress as a share of the
 // whole computation, 0 ... 1, with the time elapsed and left in the title.
 void status_deep_begin(const char *name, bool interruptible);
-void status_deep_progress(double done);
+void status_deep_progress(double done, double seconds_left);
 void status_deep_end(void);
 // At the end stop: the note's key wait, and that D goes on.
 void status_end_stop(void);
