@@ -1,0 +1,234 @@
+// Deep pictures in the window, through the headless backend: D makes a deep
+// child whose counts are orxtool deep --from's of the same square, the file
+// menu lists, loads and deletes .orxd pictures with the .orx ones, a trace
+// walks back through deep parents into the .orx chain, and a damaged .orxd
+// is refused with a message while everything else stays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "state/geometry.h"
+#include "state/state.h"
+#include "store/deep_file.h"
+#include "support/tool_run.h"
+#include "ui/crosshair.h"
+#include "ui/file_menu.h"
+#include "ui/shown_picture.h"
+#include "ui/work_fixtures.h"
+#include "ui/work_mode.h"
+
+namespace {
+
+// A picture of 80-bit spacing 1e-17, three levels above the end stop: its
+// children of 20 points have spacings of 5e-19, where the deep render
+// works by perturbation against an MPFR reference.
+const char fine_at[] = "at -0.743643887037151 0.131825904205330 4e-15 400 fine";
+
+class DeepWindowTest : public StartedTest {
+  protected:
+    void SetUp() override {
+        StartedTest::SetUp();
+        headless_expect_keys_to_run_dry(true);
+    }
+};
+
+// The keys of D at the crosshair's place (the middle, 200, 200): a square
+// of `side` points grown one point a key, the name, the depth, yes.
+void press_deep_dialogue(const char *name, int side, const char *depth) {
+    set_jump_mode(JUMP_OFF);
+    press('D');
+    press(KEY_DOWN, side);
+    press(KEY_ENTER);
+    headless_key_text(name);
+    press(KEY_ENTER);
+    headless_key_text(depth);
+    press(KEY_ENTER);
+    press('Y');
+}
+
+// The counts orxtool deep --counts writes: rows of numbers, top row first.
+std::vector<int32_t> counts_file(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<int32_t> counts;
+    for (long value; in >> value;)
+        counts.push_back(static_cast<int32_t>(value));
+    return counts;
+}
+
+DeepFile read_deep(const char *name) {
+    DeepFile file;
+    std::string why;
+    EXPECT_TRUE(deep_file_read(name, file, why)) << name << ": " << why;
+    return file;
+}
+
+// Work mode on the picture shown until the keys run out.
+void work_until_keys_run_out(void) {
+    int16_t result;
+    ASSERT_EQ(run_work_mode(&result), HEADLESS_KEYS_EXHAUSTED);
+}
+
+void load_shown(const char *name) {
+    std::string why;
+    clear_work_area(true);
+    ASSERT_TRUE(load_shown_picture(name, why)) << why;
+    show_shown_info();
+}
+
+TEST_F(DeepWindowTest, DMakesTheDeepChildThatOrxtoolDeepFromMakes) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    load_for_work_test("fine.orx");
+    press_deep_dialogue("kid", 20, "3000");
+    work_until_keys_run_out();
+    ASSERT_TRUE(shown_is_deep());
+    EXPECT_STREQ(current_name, "kid.orxd");
+    DeepFile kid = read_deep("kid.orxd");
+    EXPECT_EQ(kid.parent, "fine.orx");
+    EXPECT_EQ(kid.origin_x, 200);
+    EXPECT_EQ(kid.origin_y, 200);
+    EXPECT_EQ(kid.origin_size, 20);
+    EXPECT_EQ(kid.depth, 3000);
+
+    ToolRun run = orxtool("deep --from fine.orx 200 200 20 3000 tool.png --counts tool.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int32_t> tool = counts_file("tool.txt");
+    ASSERT_EQ(tool.size(), size_t{PICTURE_POINTS} * PICTURE_POINTS);
+    EXPECT_EQ(kid.counts, tool);
+    // Not one colour: the square holds escaping points of many counts.
+    EXPECT_NE(std::count(tool.begin(), tool.end(), tool[0]), static_cast<long>(tool.size()));
+
+    // The readout shows the stored count at the crosshair, the middle.
+    int32_t middle = kid.counts[200 * PICTURE_POINTS + 200];
+    EXPECT_EQ(work_cursor.shown, middle == kid.depth + 1 ? kid.depth : middle);
+}
+
+TEST_F(DeepWindowTest, DeepZoomsGoOnFromADeepPictureAndNeverReplaceWithoutYes) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    ASSERT_EQ(run_orxtool("deep --from fine.orx 190 190 20 2000 one.orxd"), 0);
+    load_shown("one.orxd");
+    // SET TOP LEFT CORNER of a deep picture makes a deep child too.
+    set_jump_mode(JUMP_OFF);
+    press(KEY_ENTER);
+    press(KEY_DOWN, 40);
+    press(KEY_ENTER);
+    headless_key_text("two");
+    press(KEY_ENTER);
+    headless_key_text("2500");
+    press(KEY_ENTER);
+    press('Y');
+    work_until_keys_run_out();
+    DeepFile two = read_deep("two.orxd");
+    EXPECT_EQ(two.parent, "one.orxd");
+    EXPECT_EQ(two.origin_size, 40);
+    ToolRun run = orxtool("deep --from one.orxd 200 200 40 2500 tool.png --counts tool.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(two.counts, counts_file("tool.txt"));
+
+    // The same name again: N at the question keeps the picture and asks for
+    // another name, which an empty one cancels.
+    std::vector<uint8_t> before = read_file_bytes("two.orxd");
+    load_shown("one.orxd");
+    set_jump_mode(JUMP_OFF);
+    press('D');
+    press(KEY_DOWN, 10);
+    press(KEY_ENTER);
+    headless_key_text("two");
+    press(KEY_ENTER);
+    press('N');
+    press(KEY_ENTER);
+    work_until_keys_run_out();
+    EXPECT_EQ(read_file_bytes("two.orxd"), before);
+    EXPECT_STREQ(current_name, "one.orxd");
+}
+
+TEST_F(DeepWindowTest, TraceWalksBackThroughDeepParentsIntoTheOrxChain) {
+    compute_overview_file();
+    ASSERT_EQ(run_orxtool("zoom all.orx 100 40 200 250 sea.orx"), 0);
+    ASSERT_EQ(run_orxtool("deep --from sea.orx 100 100 50 400 d1.orxd"), 0);
+    ASSERT_EQ(run_orxtool("deep --from d1.orxd 150 150 100 500 d2.orxd"), 0);
+    load_shown("d2.orxd");
+    press(KEY_PGUP);  // TRACE ORIGIN
+    press(KEY_ENTER);
+    press(KEY_ENTER);
+    press(KEY_ENTER);
+    press(KEY_ENTER);
+    work_until_keys_run_out();
+    const std::vector<std::string> &statuses = headless_statuses();
+    std::string walked;
+    for (const std::string &s : statuses)
+        if (s.rfind("tracing ", 0) == 0)
+            walked = s;
+    EXPECT_EQ(walked.rfind("tracing ALL < SEA < D1 < D2: the first of its chain", 0), 0u) << walked;
+    EXPECT_FALSE(shown_is_deep());
+    EXPECT_STREQ(current_name, "ALL.orx");
+
+    // Space on a deep parent works on it.
+    load_shown("d2.orxd");
+    press(KEY_PGUP);
+    press(KEY_ENTER);
+    press(KEY_SPACE);
+    work_until_keys_run_out();
+    EXPECT_TRUE(shown_is_deep());
+    EXPECT_STREQ(current_name, "d1.orxd");
+    EXPECT_EQ(shown_depth(), 400);
+}
+
+TEST_F(DeepWindowTest, FileMenuListsLoadsAndDeletesDeepPictures) {
+    compute_overview_file();
+    ASSERT_EQ(run_orxtool("deep --from all.orx 100 40 200 300 kid.orxd"), 0);
+    ASSERT_EQ(run_orxtool("deep --from kid.orxd 0 0 100 300 grandkid.orxd"), 0);
+    // The listing: both kinds in name order; the folder count counts both.
+    press(KEY_ESC);
+    run_program([] { file_menu_pass(); });
+    EXPECT_EQ(file_menu_list().count, 3);
+    EXPECT_NE(headless_status().find("3 pictures"), std::string::npos) << headless_status();
+
+    // DELETE of the overview names the deep picture zoomed from it.
+    reset_ui_state();
+    press(KEY_PGDN);
+    press(KEY_ENTER);
+    press('N');
+    run_program([] { file_menu_pass(); });
+    EXPECT_NE(headless_status().find("1 picture here was zoomed from it"), std::string::npos)
+        << headless_status();
+    EXPECT_TRUE(std::filesystem::exists("all.orx"));
+
+    // LOAD of the first listed (all.orx), Down to GRANDKID, LOAD.
+    reset_ui_state();
+    press(KEY_DOWN);
+    press(KEY_ENTER);
+    press(KEY_ESC);
+    run_program([] { file_menu_pass(); });
+    EXPECT_STREQ(current_name, "grandkid.orxd");
+    DeepFile grandkid = read_deep("grandkid.orxd");
+    EXPECT_EQ(grandkid.parent, "kid.orxd");
+}
+
+TEST_F(DeepWindowTest, ADamagedDeepPictureIsRefusedAndNothingElseChanges) {
+    compute_overview_file();
+    ASSERT_EQ(run_orxtool("deep --from all.orx 100 40 200 300 kid.orxd"), 0);
+    std::vector<uint8_t> bytes = read_file_bytes("kid.orxd");
+    ASSERT_GT(bytes.size(), 200u);
+    for (size_t cut : {bytes.size() / 2, size_t{10}}) {
+        SCOPED_TRACE(cut);
+        write_file_bytes("bad.orxd", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        std::vector<uint8_t> overview = read_file_bytes("all.orx");
+        reset_ui_state();
+        // bad, all, kid: LOAD of bad is refused, the menu goes on.
+        press(KEY_ENTER);
+        press(KEY_SPACE);  // the key the message waits for
+        press(KEY_ESC);
+        EXPECT_EQ(run_program([] { file_menu_pass(); }), PROGRAM_RETURNED);
+        EXPECT_EQ(headless_status().rfind("refused: ", 0), 0u) << headless_status();
+        EXPECT_FALSE(shown_is_deep());
+        EXPECT_EQ(read_file_bytes("all.orx"), overview);
+        EXPECT_EQ(read_file_bytes("kid.orxd"), bytes);
+    }
+}
+
+}  // namespace
