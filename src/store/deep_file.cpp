@@ -394,9 +394,11 @@ bool read_points(Reader &r, DeepFile &f) {
 enum ReadPart { HEAD_ONLY, WHOLE };
 
 bool read_file(const char *name, DeepFile &file, std::string &error, ReadPart part) {
-    PlatformFile *opened = file_open_read(name);
+    bool in_folder = std::strchr(name, '/') == nullptr;
+    PlatformFile *opened = in_folder ? file_open_read(name) : file_open_path(name);
     if (opened == nullptr) {
-        error = file_exists(name) ? std::string("cannot open ") + name + ": " + file_error()
+        bool exists = in_folder ? file_exists(name) : access(name, F_OK) == 0;
+        error = exists ? std::string("cannot open ") + name + ": " + file_error()
                                   : std::string(name) + " does not exist";
         return false;
     }
@@ -428,6 +430,10 @@ bool deep_file_read(const char *name, DeepFile &file, std::string &error) {
 
 bool deep_file_read_head(const char *name, DeepFile &file, std::string &error) {
     return read_file(name, file, error, HEAD_ONLY);
+}
+
+bool begins_as_deep_file(const uint8_t *bytes, long n) {
+    return n >= static_cast<long>(sizeof magic) && std::memcmp(bytes, magic, sizeof magic) == 0;
 }
 
 bool is_deep_file_name(const char *name) {

@@ -46,8 +46,8 @@ struct DeepFile {
 
 // Names are resolved as the explorer resolves picture names: a plain name
 // in the current folder as given, else the one file matching it ignoring
-// case. The writer also takes a path with a folder, as the command-line
-// tools give one; the readers take plain names (the tools enter the folder).
+// case; a name with a folder in it is the path it is, as the command-line
+// tools give one.
 
 // Written as every picture is: temporary beside it, fsync, rename. False with a sentence in error.
 // A field out of its range or arrays that are not one value a point are
@@ -57,5 +57,7 @@ bool deep_file_write(const char *name, const DeepFile &file, std::string &error)
 bool deep_file_read(const char *name, DeepFile &file, std::string &error);
 // Everything but the per-point arrays, for the file menu's panel and the chain walker (fast).
 bool deep_file_read_head(const char *name, DeepFile &file, std::string &error);
+// Whether the first n bytes of a file begin as a deep picture file does.
+bool begins_as_deep_file(const uint8_t *bytes, long n);
 // Whether a name ends in ".orxd" in any case.
 bool is_deep_file_name(const char *name);

@@ -3,7 +3,8 @@
 // readout over every cell, TRACE ORIGIN's parent load, the chain of parents
 // behind a trail or movie, and orxtool's info and png; the same bytes as a
 // PNG through info's reading of its parameters, at --from's, deep --from's
-// and movie --resume's; and as the text of a colour map file and of user-dirs.dirs.
+// and movie --resume's; as a deep picture file (its head, the whole of it,
+// its chain, orxtool's info, png and deep --from); and as the text of a colour map file and of user-dirs.dirs.
 // Runs in a fresh folder in memory (/dev/shm, else /tmp), so corpus folders
 // are given with absolute paths. A damaged file may end the program the way
 // the program ends (a fatal message, caught here as the headless backend's
@@ -29,6 +30,8 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "store/chain.h"
+#include "store/deep_chain.h"
+#include "store/deep_file.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "ui/crosshair.h"
@@ -38,6 +41,7 @@ namespace {
 
 const char picture_name[] = "fuzz.orx";
 const char png_name[] = "fuzz.png";
+const char deep_name[] = "fuzz.orxd";
 const char *work_folder;
 
 // What the roads of at --from and movie --resume need: a picture of that
@@ -47,7 +51,7 @@ const char at_name[] = "kid.orx";
 const char frame_one[] = "film/frame00001.png", frame_two[] = "film/frame00002.png";
 
 void remove_work_folder(void) {
-    for (const char *name : {picture_name, png_name, at_name, "all.orx", frame_one, frame_two})
+    for (const char *name : {picture_name, png_name, deep_name, at_name, "all.orx", frame_one, frame_two})
         unlink(name);
     rmdir("film");
     rmdir("folder.png");
@@ -175,9 +179,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     write_input(frame_one, data, size);
     run_orxtool({"movie", "all.orx", "film", "--frames", "2", "--size", "2", "--resume", "--no-video"});
 
+    // As a deep picture file: its head alone (the file menu, the chain
+    // walker) and the whole of it.
+    write_input(deep_name, data, size);
+    DeepFile deep;
+    std::string error;
+    deep_file_read_head(deep_name, deep, error);
+    deep_file_read(deep_name, deep, error);
+    static DeepChain chain;
+    read_deep_chain(deep_name, chain);
+    // orxtool's readings of it; the outputs, a folder, stop png and deep
+    // before any point is coloured or computed.
+    run_orxtool({"info", deep_name});
+    run_orxtool({"png", deep_name, "folder.png"});
+    run_orxtool({"deep", "--from", deep_name, "0", "0", "1", "1", "folder.png"});
+
     const std::string text(reinterpret_cast<const char *>(data), size);
     uint8_t map[COLOUR_MAP_BYTES];
-    std::string error;
     parse_colour_map(text, map, error);
     char folder[PATH_MAX];
     pictures_folder_from_text(text, "/home/fuzz", folder, sizeof folder);

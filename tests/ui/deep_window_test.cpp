@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/screen.h"
 #include "platform/keys.h"
 #include "state/geometry.h"
 #include "state/state.h"
@@ -83,7 +84,7 @@ void load_shown(const char *name) {
 TEST_F(DeepWindowTest, DMakesTheDeepChildThatOrxtoolDeepFromMakes) {
     ASSERT_EQ(run_orxtool(fine_at), 0);
     load_for_work_test("fine.orx");
-    press_deep_dialogue("kid", 20, "3000");
+    press_deep_dialogue("kid", 20, "8000");
     work_until_keys_run_out();
     ASSERT_TRUE(shown_is_deep());
     EXPECT_STREQ(current_name, "kid.orxd");
@@ -92,9 +93,9 @@ TEST_F(DeepWindowTest, DMakesTheDeepChildThatOrxtoolDeepFromMakes) {
     EXPECT_EQ(kid.origin_x, 200);
     EXPECT_EQ(kid.origin_y, 200);
     EXPECT_EQ(kid.origin_size, 20);
-    EXPECT_EQ(kid.depth, 3000);
+    EXPECT_EQ(kid.depth, 8000);
 
-    ToolRun run = orxtool("deep --from fine.orx 200 200 20 3000 tool.png --counts tool.txt");
+    ToolRun run = orxtool("deep --from fine.orx 200 200 20 8000 tool.png --counts tool.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<int32_t> tool = counts_file("tool.txt");
     ASSERT_EQ(tool.size(), size_t{PICTURE_POINTS} * PICTURE_POINTS);
@@ -165,7 +166,7 @@ TEST_F(DeepWindowTest, TraceWalksBackThroughDeepParentsIntoTheOrxChain) {
             walked = s;
     EXPECT_EQ(walked.rfind("tracing ALL < SEA < D1 < D2: the first of its chain", 0), 0u) << walked;
     EXPECT_FALSE(shown_is_deep());
-    EXPECT_STREQ(current_name, "ALL.orx");
+    EXPECT_STRCASEEQ(current_name, "all.orx");
 
     // Space on a deep parent works on it.
     load_shown("d2.orxd");
@@ -178,35 +179,46 @@ TEST_F(DeepWindowTest, TraceWalksBackThroughDeepParentsIntoTheOrxChain) {
     EXPECT_EQ(shown_depth(), 400);
 }
 
+bool some_status_has(const std::string &text) {
+    for (const std::string &s : headless_statuses())
+        if (s.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST_F(DeepWindowTest, FileMenuListsLoadsAndDeletesDeepPictures) {
     compute_overview_file();
     ASSERT_EQ(run_orxtool("deep --from all.orx 100 40 200 300 kid.orxd"), 0);
     ASSERT_EQ(run_orxtool("deep --from kid.orxd 0 0 100 300 grandkid.orxd"), 0);
     // The listing: both kinds in name order; the folder count counts both.
-    press(KEY_ESC);
-    run_program([] { file_menu_pass(); });
-    EXPECT_EQ(file_menu_list().count, 3);
-    EXPECT_NE(headless_status().find("3 pictures"), std::string::npos) << headless_status();
+    EXPECT_EQ(run_program([] { file_menu_pass(); }), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_EQ(file_menu_list().file_count, 3);
+    EXPECT_TRUE(some_status_has(": 3 pictures")) << headless_status();
 
     // DELETE of the overview names the deep picture zoomed from it.
-    reset_ui_state();
     press(KEY_PGDN);
     press(KEY_ENTER);
     press('N');
-    run_program([] { file_menu_pass(); });
-    EXPECT_NE(headless_status().find("1 picture here was zoomed from it"), std::string::npos)
-        << headless_status();
+    EXPECT_EQ(run_program([] { file_menu_pass(); }), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_TRUE(some_status_has("delete ALL? 1 picture here was zoomed from it"));
     EXPECT_TRUE(std::filesystem::exists("all.orx"));
+    // And of KID the deep one zoomed from it: the second entry.
+    press(KEY_DOWN, 2);
+    press(KEY_PGDN);
+    press(KEY_ENTER);
+    press('Y');
+    EXPECT_EQ(run_program([] { file_menu_pass(); }), PROGRAM_RETURNED);
+    EXPECT_TRUE(some_status_has("delete KID? 1 picture here was zoomed from it"));
+    EXPECT_FALSE(std::filesystem::exists("kid.orxd"));
 
-    // LOAD of the first listed (all.orx), Down to GRANDKID, LOAD.
+    // LOAD of GRANDKID, now the second entry: work mode on the deep picture.
     reset_ui_state();
     press(KEY_DOWN);
     press(KEY_ENTER);
-    press(KEY_ESC);
-    run_program([] { file_menu_pass(); });
+    EXPECT_EQ(run_program([] { file_menu_pass(); }), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_TRUE(shown_is_deep());
     EXPECT_STREQ(current_name, "grandkid.orxd");
-    DeepFile grandkid = read_deep("grandkid.orxd");
-    EXPECT_EQ(grandkid.parent, "kid.orxd");
+    EXPECT_EQ(shown_depth(), 300);
 }
 
 TEST_F(DeepWindowTest, ADamagedDeepPictureIsRefusedAndNothingElseChanges) {
@@ -219,10 +231,10 @@ TEST_F(DeepWindowTest, ADamagedDeepPictureIsRefusedAndNothingElseChanges) {
         write_file_bytes("bad.orxd", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
         std::vector<uint8_t> overview = read_file_bytes("all.orx");
         reset_ui_state();
-        // bad, all, kid: LOAD of bad is refused, the menu goes on.
+        // all, bad, kid: LOAD of bad is refused, the pass ends.
+        press(KEY_DOWN);
         press(KEY_ENTER);
         press(KEY_SPACE);  // the key the message waits for
-        press(KEY_ESC);
         EXPECT_EQ(run_program([] { file_menu_pass(); }), PROGRAM_RETURNED);
         EXPECT_EQ(headless_status().rfind("refused: ", 0), 0u) << headless_status();
         EXPECT_FALSE(shown_is_deep());

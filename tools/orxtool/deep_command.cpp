@@ -17,6 +17,7 @@
 #include "deep/decimal.h"
 #include "deep/deep.h"
 #include "deep/deep_text.h"
+#include "deep_orxd.h"
 #include "deep_output.h"
 #include "engine_run.h"
 #include "exits.h"
@@ -24,16 +25,18 @@
 #include "palette_option.h"
 #include "progress.h"
 #include "render.h"
+#include "long_chain.h"
 #include "store/chain.h"
+#include "store/deep_file.h"
 
 namespace {
 
 const char deep_usage[] =
-    "usage: orxtool deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
+    "usage: orxtool deep RE IM SPAN DEPTH OUT.png|OUT.orxd [--size N] [--aa K]\n"
+    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
     "                    [--smooth [--density D] [--offset O]]\n"
-    "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE]\n"
+    "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png|OUT.orxd [--size N]\n"
+    "                    [--aa K] [--palette N|MAP] [--counts FILE] [--force]\n"
     "                    [--smooth [--density D] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
@@ -50,8 +53,9 @@ const char deep_usage[] =
     "With --from, the square of SIZE points with top-left point (X0, Y0) of\n"
     "PIC, as zoom picks it: PIC is an .orx picture at any level (its 80-bit\n"
     "values taken exactly, the end stop included; the square ends at point 400\n"
-    "at the latest) or a deep PNG (its exact decimals; the square ends at its\n"
-    "last point at the latest). The PNG names PIC as its parent.\n"
+    "at the latest), a deep picture file NAME.orxd or a deep PNG (their exact\n"
+    "decimals; the square ends at their last point at the latest). The output\n"
+    "names PIC as its parent.\n"
     "\n"
     "  --size N        points a side, 2 ... 10000 (default 401)\n"
     "  --aa K          K x K samples averaged per pixel, 1 ... 8\n"
@@ -81,7 +85,13 @@ const char deep_usage[] =
     "precision, the parent and its square, the chain down from the overview and\n"
     "the palette as text chunks (orxtool info shows them). OUT.png and the\n"
     "counts are written through temporary files: a refused or interrupted run\n"
-    "leaves no file behind. Bad input is refused with exit status 2.\n";
+    "leaves no file behind. Bad input is refused with exit status 2.\n"
+    "\n"
+    "An OUT ending in .orxd is a deep picture file in place of the PNG: the same\n"
+    "parameters, every point's count and smooth value, the palette (1 ... 6)\n"
+    "and the colouring, which orxtool png colours and the explorer opens. It\n"
+    "takes one sample a point (no --aa). An existing .orxd is replaced only with\n"
+    "--force, and never while a picture of its folder names it as its parent.\n";
 
 enum { PICTURE_POINTS_DEFAULT = 401 };
 
@@ -92,6 +102,7 @@ struct DeepRequest {
     PaletteChoice palette;
     ColouringChoice colouring;
     char *counts = nullptr;
+    bool force = false;
 };
 
 int take_option(int argc, char **argv, int &i, DeepRequest &r) {
@@ -125,6 +136,8 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
         const char *a = argv[i];
         if (std::strcmp(a, "--from") == 0) {
             r.from = true;
+        } else if (std::strcmp(a, "--force") == 0) {
+            r.force = true;
         } else if (std::strcmp(a, "--size") == 0 || std::strcmp(a, "--aa") == 0 ||
                    std::strcmp(a, "--palette") == 0 || std::strcmp(a, "--counts") == 0) {
             int status = take_option(argc, argv, i, r);
@@ -142,6 +155,10 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
                            r.from ? "deep --from takes PIC X0 Y0 SIZE DEPTH OUT.png"
                                   : "deep takes RE IM SPAN DEPTH OUT.png",
                            "");
+    if (is_deep_file_name(r.words.back()) && r.samples != 1)
+        return usage_error(deep_usage, "an .orxd holds one count a point: --aa goes with a PNG", "");
+    if (is_deep_file_name(r.words.back()) && r.palette.number == 0)
+        return usage_error(deep_usage, "an .orxd takes a palette 1 ... 6, not a map file: ", r.palette.label);
     return finish_colouring(r.colouring, deep_usage);
 }
 
@@ -228,6 +245,23 @@ int square_of_deep_png(const DeepRequest &r, const char *path, DeepParameters &p
     return EXIT_DONE;
 }
 
+int square_of_deep_file(const DeepRequest &r, const char *name, DeepParameters &p) {
+    DeepFile file;
+    std::string error;
+    if (!deep_file_read_head(name, file, error))
+        return failure(error.c_str(), "");
+    DeepParameters parent;
+    parameters_of_deep_file(file, name, parent);
+    ParentSquare s;
+    int status = parse_parent_square(r, parent.size - 1, s);
+    if (status != EXIT_DONE)
+        return status;
+    child_of_deep(parent, s.x0, s.y0, s.side, p.square.depth, r.size, p.square);
+    p.chain = p.name + " < " + long_chain_text(name);
+    p.origin_x = s.x0, p.origin_y = s.y0, p.origin_size = s.side;
+    return EXIT_DONE;
+}
+
 // The parent is read in its own folder, where its chain is.
 int square_of_parent(const DeepRequest &r, DeepParameters &p) {
     if (!parse_depth(r.words[4], p.square.depth))
@@ -240,40 +274,19 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
     const char *name = enter_folder_of(r.words[0]);
     if (name == nullptr)
         return EXIT_FAILED;
-    return square_of_orx(r, name, p);
+    return is_deep_file_name(name) ? square_of_deep_file(r, name, p) : square_of_orx(r, name, p);
 }
 
 // ---- the work ------------------------------------------------------------------
 
-const char *progress_name;
-
-// One line for the whole computation, naming the stage that runs.
-void show_progress(void *, const DeepProgress &progress) {
-    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
-                                         "points again at 128 bits", "points again at 320 bits",
-                                         "points against their own references"};
-    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
-}
-
-bool render(const DeepParameters &p, int samples, bool smooth, DeepPicture &grid) {
-    DeepOptions options;
-    options.samples = samples;
-    options.smooth = smooth;
-    options.progress = show_progress;
-    progress_begin(progress_name, "");
-    std::string error;
-    bool ok = deep_render(p.square, p.size, options, grid, error);
-    progress_end();
-    if (!ok)
-        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
-    return ok;
-}
-
 // The outputs are checked before any work, and neither may be a picture.
-int check_outputs(const char *picture, const char *out, const char *counts) {
+int check_outputs(const char *picture, const char *out, const char *counts, bool force) {
     if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
         return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
-    int status = check_png_output(picture, out);
+    if (counts != nullptr && is_deep_file_name(counts))
+        return refusal("the counts would replace a deep picture file: ", counts);
+    int status = is_deep_file_name(out) ? check_deep_file_output(picture, out, force)
+                                        : check_png_output(picture, out);
     if (status == EXIT_DONE && counts != nullptr)
         status = check_png_output(picture, counts);
     if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
@@ -281,17 +294,34 @@ int check_outputs(const char *picture, const char *out, const char *counts) {
     return status;
 }
 
-int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
-    DeepPicture grid;
-    if (!render(p, r.samples, r.colouring.smooth, grid))
+// The picture's own file: the coloured PNG, or the .orxd of every point's
+// count and smooth value (kept whatever the colouring, so that it can be
+// coloured either way later).
+const char *progress_name;
+
+int write_picture(const DeepRequest &r, const DeepParameters &p, const char *out, DeepPicture &grid) {
+    bool file = is_deep_file_name(out);
+    if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
         return EXIT_USAGE;
+    if (file) {
+        DeepFile deep;
+        deep_file_of(p, grid, r.palette.number, r.colouring, deep);
+        std::string error;
+        return deep_file_write(out, deep, error) ? EXIT_DONE : failure(error.c_str(), "");
+    }
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    if (!write_deep_png(out, p, rgb))
-        return cannot_write(out);
+    return write_deep_png(out, p, rgb) ? EXIT_DONE : cannot_write(out);
+}
+
+int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
+    DeepPicture grid;
+    int status = write_picture(r, p, out, grid);
+    if (status != EXIT_DONE)
+        return status;
     if (counts != nullptr) {
         std::vector<int32_t> values;
-        if (r.samples % 2 == 0 && !render(p, 1, false, grid))
+        if (r.samples % 2 == 0 && !render_deep(p, 1, false, progress_name, grid))
             return EXIT_FAILED;
         pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
         if (!write_counts(counts, p.size, values)) {
@@ -332,7 +362,7 @@ int run_deep(int argc, char **argv) {
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
     if (status == EXIT_DONE)
-        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr);
+        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/smooth.h"
+#include "progress.h"
+#include "render.h"
 #include "platform/platform.h"
 #include "state/colours.h"
 
@@ -52,7 +54,29 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
         rgb[c] = entry[c];
 }
 
+// One line for the whole computation, naming the stage that runs.
+void show_progress(void *, const DeepProgress &progress) {
+    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
+                                         "points again at 128 bits", "points again at 320 bits",
+                                         "points against their own references"};
+    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
+}
+
 }  // namespace
+
+bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid) {
+    DeepOptions options;
+    options.samples = samples;
+    options.smooth = smooth;
+    options.progress = show_progress;
+    progress_begin(label, "");
+    std::string error;
+    bool ok = deep_render(p.square, p.size, options, grid, error);
+    progress_end();
+    if (!ok)
+        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+    return ok;
+}
 
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {

@@ -21,6 +21,11 @@ void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
 // sample when samples is odd).
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);
 
+// deep_render of the parameters' square at samples x samples a point, on
+// the engine's threads, with a progress line under label for each stage;
+// false after saying why not.
+bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid);
+
 bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb);
 // One text row of size numbers a line, top row first.
 bool write_counts(const char *path, int size, const std::vector<int32_t> &counts);

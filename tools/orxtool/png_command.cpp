@@ -16,11 +16,13 @@
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
+#include "png_deep.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "progress.h"
 #include "render.h"
 #include "state/geometry.h"
+#include "store/deep_file.h"
 #include "store/extended_text.h"
 #include "store/picture_file.h"
 
@@ -30,6 +32,8 @@ const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D] [--offset O]]\n"
     "                   [--part K/N [--resume] | --assemble]\n"
+    "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
+    "                   [--smooth [--density D] [--offset O]] [--counts FILE]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -70,6 +74,13 @@ const char png_usage[] =
     "output. The output is never FILE itself nor any other picture file,\n"
     "whatever its name. The PNG carries the picture's parameters as text chunks\n"
     "(see orxtool info).\n"
+    "\n"
+    "For a deep picture file (.orxd): its stored counts, in its own palette and\n"
+    "colouring unless --palette or --smooth say otherwise (--smooth uses the\n"
+    "stored smooth values). --size N (2 ... 10000) or --aa K render its square\n"
+    "afresh at N x N points as orxtool deep does, at its depth; --counts FILE\n"
+    "also writes the counts shown, one text row of N numbers a line, top row\n"
+    "first, as deep --counts does. The PNG carries the deep picture's parameters.\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -165,7 +176,22 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// The first word that is no option, or nullptr.
+const char *first_word(int argc, char **argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] != '-' || argv[i][1] != '-')
+            return argv[i];
+        bool valued = std::strcmp(argv[i], "--smooth") != 0 && std::strcmp(argv[i], "--assemble") != 0 &&
+                      std::strcmp(argv[i], "--resume") != 0;
+        i += valued ? 1 : 0;
+    }
+    return nullptr;
+}
+
 int run_png(int argc, char **argv) {
+    const char *first = first_word(argc, argv);
+    if (first != nullptr && is_deep_file_name(first))
+        return png_of_deep_file(png_usage, argc, argv);
     PngRequest r;
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
