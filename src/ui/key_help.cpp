@@ -34,8 +34,16 @@ const KeyLine work_mode_keys[] = {
     {"Insert", "toggle jump mode"},
     {"PgUp/PgDn, Enter", "choose and run SET TOP LEFT CORNER, CHANGE PALLETTE, COLOR CYCLE, "
                          "DIPSTICK, TRACE ORIGIN"},
+    {"D", "zoom on as a deep picture (NAME.orxd, depth up to 10,000,000), past the end stop too; "
+          "on a deep picture SET TOP LEFT CORNER does the same"},
+    {"N", "find the nucleus of lowest period about the crosshair and move the crosshair to it "
+          "(the title gives its period and size)"},
+    {"S", "smooth colour on or off, its density chosen from the picture's values"},
+    {"+/-", "smooth colour denser or sparser"},
     {"Esc", "back to the file menu"},
-    {"Ctrl+C", "copy the orxtool at line that makes this picture again (the title shows it)"},
+    {"Ctrl+C", "copy the orxtool line that makes this picture again: orxtool at, or on a deep "
+               "picture orxtool deep --from; at the end stop the deep --from line of the square "
+               "about the crosshair (the title shows it)"},
     {"click", "on the picture: the crosshair goes there; on an item: highlight it"},
     {"double-click", "on an item: run it"},
 };
@@ -52,13 +60,13 @@ const KeyLine zoom_keys[] = {
 };
 
 const KeyLine name_keys[] = {
-    {"characters", "the name, up to 15 (no / or \\, not starting with a point)"},
+    {"characters", "the name, up to 15 (14 for a deep picture; no / or \\, not starting with a point)"},
     {"Backspace", "remove the last character"},
     {"Enter", "accept it; an empty name cancels the zoom"},
 };
 
 const KeyLine depth_keys[] = {
-    {"digits", "the iteration limit, 1 ... 32,000"},
+    {"digits", "the iteration limit, 1 ... 32,000 (a deep picture: 1 ... 10,000,000)"},
     {"Backspace", "remove the last digit"},
     {"Enter", "accept it; a depth out of range is asked again"},
     {"Y", "at \"Begin process ? (Y/N)\": compute the picture; any other key cancels"},
@@ -77,7 +85,7 @@ const KeyLine trace_keys[] = {
 };
 
 const KeyLine computing_keys[] = {
-    {"Print Screen/Pause", "interrupt a zoom: the interrupt menu opens and the computation waits"},
+    {"Print Screen/Pause", "interrupt a zoom, deep ones too: the interrupt menu opens and the computation waits"},
 };
 
 const KeyLine interrupt_keys[] = {
