@@ -111,7 +111,11 @@ static void draw_depth_marker(uint8_t colour) {
     int16_t label_y = static_cast<int16_t>(marker_row - 3);
     if (label_y < LABEL_LOWEST_ABOVE)
         label_y = static_cast<int16_t>(marker_row + 17);
-    draw_long_number(MARKER_X1, label_y, shown_depth, colour);
+    // A deep picture's depth of more than five digits ends at the bar
+    // rather than run into it.
+    int digits = std::snprintf(nullptr, 0, "%ld", static_cast<long>(shown_depth));
+    int16_t label_x = digits > 5 ? static_cast<int16_t>(MARKER_X2 + 1 - 8 * digits) : int16_t{MARKER_X1};
+    draw_long_number(label_x, label_y, shown_depth, colour);
 }
 
 void erase_depth_marker(void) {

@@ -24,6 +24,7 @@ Crosshair zoom_cursor = {-1, -1, nullptr, nullptr, -1, 0};
 enum { MAGNIFIER_REACH = 8, SQUARE_X = 451, SQUARE_Y = 116, SQUARE_PITCH = 5 };
 enum { READOUT_X = 420, READOUT_Y = 188 };
 enum { SHOWN_NOTHING = -1, SHOWN_PROBE = -2 };
+enum : int32_t { SWATCH_COUNT_LIMIT = 1000000 };
 
 static const char damaged_message[] = "Error - Picture data damaged - Fatal.";
 
@@ -159,7 +160,10 @@ static void show_count(Crosshair &cursor, int32_t count) {
         shown = depth;
     erase_readout(cursor);
     draw_long_number(READOUT_X, READOUT_Y, shown, colour_text);
-    draw_swatch(static_cast<uint8_t>(colour_of_count(count, depth)));
+    // A deep picture's count of seven digits or more reaches under the
+    // swatch: the magnifier shows its colour instead.
+    if (shown < SWATCH_COUNT_LIMIT)
+        draw_swatch(static_cast<uint8_t>(colour_of_count(count, depth)));
     cursor.shown = shown;
 }
 
@@ -189,8 +193,9 @@ void crosshair_move(Crosshair &cursor, int16_t x, int16_t y) {
 
 void crosshair_show_probe(Crosshair &cursor, int32_t value) {
     erase_readout(cursor);
-    draw_long_number(READOUT_X, READOUT_Y, value, colour_text);
+    // The swatch is blanked first: a deep probe's seven digits reach into it.
     draw_swatch(0);
+    draw_long_number(READOUT_X, READOUT_Y, value, colour_text);
     cursor.shown_probe = value;
     cursor.shown = SHOWN_PROBE;
 }

@@ -27,13 +27,10 @@ std::string found_text(const Nucleus &n, bool inside, int x, int y) {
     return text + ": it lies outside the picture";
 }
 
-}  // namespace
-
-bool aim_at_nucleus(int16_t *x, int16_t *y) {
-    status_nucleus("looking for the nucleus of lowest period about the crosshair ...");
+// The square of `side` points centred on (x, y), as a query.
+NucleusQuery query_about(int16_t x, int16_t y, int side) {
     DeepSquare about;
-    const int half = NUCLEUS_SQUARE_SIDE / 2;
-    shown_child_square(*x - half, *y - half, NUCLEUS_SQUARE_SIDE, shown_depth(), PICTURE_POINTS, about);
+    shown_child_square(x - side / 2, y - side / 2, side, shown_depth(), PICTURE_POINTS, about);
     NucleusQuery query;
     query.re = about.re;
     query.im = about.im;
@@ -43,9 +40,19 @@ bool aim_at_nucleus(int16_t *x, int16_t *y) {
     // is below it. The search goes no further, so that it stays short.
     long depth = shown_depth();
     query.max_period = depth < PERIOD_LEAST ? PERIOD_LEAST : depth > PERIOD_MOST ? PERIOD_MOST : depth;
+    return query;
+}
+
+}  // namespace
+
+bool aim_at_nucleus(int16_t *x, int16_t *y) {
+    status_nucleus("looking for the nucleus of lowest period about the crosshair ...");
     Nucleus nucleus;
     std::string why;
-    if (find_nucleus(query, nucleus, why) != NUCLEUS_FOUND) {
+    // Zoomed into a minibrot, the square about the crosshair may lie inside
+    // it: the whole picture about the crosshair is tried next.
+    if (find_nucleus(query_about(*x, *y, NUCLEUS_SQUARE_SIDE), nucleus, why) != NUCLEUS_FOUND &&
+        find_nucleus(query_about(*x, *y, PICTURE_SIDE), nucleus, why) != NUCLEUS_FOUND) {
         status_nucleus("no nucleus found about the crosshair: " + why);
         return true;
     }

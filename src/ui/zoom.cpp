@@ -154,6 +154,16 @@ int16_t size_square(int16_t x0, int16_t y0, int16_t least) {
     }
 }
 
+// The sizing of either dialogue from its start: the side accepted, or -1
+// after Esc, with the square's cursor erased.
+int16_t sized_square(int16_t x0, int16_t y0, int16_t least) {
+    start_sizing(x0, y0);
+    int16_t size = size_square(x0, y0, least);
+    if (size < 0)
+        crosshair_erase(zoom_cursor);
+    return size;
+}
+
 void erase_shown_names(void) {
     char shown[PLATFORM_NAME_MAX];
     shown_name(current_name, NAME_SIZE, shown);
@@ -391,12 +401,9 @@ ZoomResult compute_deep_child(const char parent[NAME_SIZE], int16_t x0, int16_t 
 }  // namespace
 
 ZoomResult zoom_dialogue(int16_t x0, int16_t y0) {
-    start_sizing(x0, y0);
-    int16_t size = size_square(x0, y0, 0);
-    if (size < 0) {
-        crosshair_erase(zoom_cursor);
+    int16_t size = sized_square(x0, y0, 0);
+    if (size < 0)
         return ZOOM_CANCELLED;
-    }
     char saved_name[NAME_SIZE];
     std::memcpy(saved_name, current_name, NAME_SIZE);
     make_child_header(x0, y0, size);
@@ -428,12 +435,9 @@ int16_t number_field(int16_t x, int16_t y) {
 }
 
 ZoomResult deep_zoom_dialogue(int16_t x0, int16_t y0) {
-    start_sizing(x0, y0);
-    int16_t size = size_square(x0, y0, 1);
-    if (size < 0) {
-        crosshair_erase(zoom_cursor);
+    int16_t size = sized_square(x0, y0, 1);
+    if (size < 0)
         return ZOOM_CANCELLED;
-    }
     char saved_name[NAME_SIZE];
     std::memcpy(saved_name, current_name, NAME_SIZE);
     erase_shown_names();

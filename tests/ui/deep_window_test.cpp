@@ -244,3 +244,36 @@ TEST_F(DeepWindowTest, ADamagedDeepPictureIsRefusedAndNothingElseChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Print Screen during a deep zoom opens the interrupt menu: GO BACK TO FILE
+// MENU ends work mode and leaves no file (nor a temporary one); CONTINUE
+// PROCESS lets the picture be made and saved.
+TEST_F(DeepWindowTest, PrintScreenInterruptsADeepZoom) {
+    compute_overview_file();
+    const std::vector<std::string> before = folder_entries();
+    for (bool go_back : {true, false}) {
+        SCOPED_TRACE(go_back ? "go back" : "continue");
+        load_for_work_test("all.orx");
+        reset_ui_state();
+        press_deep_dialogue("kid", 30, "3000");
+        headless_print_screen_at_keep_alive(3);
+        if (go_back)
+            press(KEY_PGDN, 2);
+        press(KEY_ENTER);
+        int16_t result;
+        int status = run_work_mode(&result);
+        if (go_back) {
+            EXPECT_EQ(status, PROGRAM_RETURNED);
+            EXPECT_EQ(result, WORK_ABANDONED);
+            EXPECT_EQ(folder_entries(), before);
+        } else {
+            EXPECT_EQ(status, HEADLESS_KEYS_EXHAUSTED);
+            EXPECT_TRUE(shown_is_deep());
+            EXPECT_EQ(read_deep("kid.orxd").depth, 3000);
+        }
+    }
+}
+
+}  // namespace
