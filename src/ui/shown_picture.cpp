@@ -31,12 +31,13 @@ DeepFile deep_file;
 constexpr size_t PART_ROOM = 44;
 constexpr size_t LEADING_KEPT = 20, LAST_KEPT = 12;
 
-std::string cut_part(const std::string &part) {
+// The part and its suffix ("i" for the imaginary one), cut where it is long.
+std::string cut_part(const std::string &part, const char *suffix) {
     if (part.size() <= PART_ROOM)
-        return part;
+        return part + suffix;
     size_t point = part.find('.');
     size_t places = point == std::string::npos ? 0 : part.size() - point - 1;
-    return part.substr(0, LEADING_KEPT) + "..." + part.substr(part.size() - LAST_KEPT) + " (" +
+    return part.substr(0, LEADING_KEPT) + "..." + part.substr(part.size() - LAST_KEPT) + suffix + " (" +
            std::to_string(places) + " places)";
 }
 
@@ -44,7 +45,7 @@ std::string complex_of(std::string re, std::string im) {
     bool minus = !im.empty() && im[0] == '-';
     if (minus)
         im.erase(0, 1);
-    return cut_part(re) + (minus ? " - " : " + ") + cut_part(im) + "i";
+    return cut_part(re, "") + (minus ? " - " : " + ") + cut_part(im, "i");
 }
 
 DeepSquare deep_square_of(const DeepFile &file) {

@@ -277,3 +277,27 @@ TEST_F(DeepWindowTest, PrintScreenInterruptsADeepZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level is the spacing's whole exponent, on the panel and in the title
+// (1003, never the last two digits), and a point of a thousand places is
+// cut to its leading and last digits with their count.
+TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
+    ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-1001 100 far.orxd"), 0);
+    load_shown("far.orxd");
+    work_until_keys_run_out();
+    EXPECT_EQ(shown_level(), 1003);
+    EXPECT_TRUE(shows_text(510, 325, "LEVEL 1003", colour_text, 0));
+    const std::string status = headless_status();
+    EXPECT_NE(status.find("| depth 100 | deep, level 1003 |"), std::string::npos) << status;
+    EXPECT_NE(status.find("| spacing 1.00e-1003 |"), std::string::npos) << status;
+    // -0.75 and 0.1 to 1004 places, each cut.
+    EXPECT_NE(status.find("| -0.75000000000000000...000000000000 (1004 places) + "
+                          "0.100000000000000000...000000000000i (1004 places) |"),
+              std::string::npos)
+        << status;
+    EXPECT_LT(status.size(), 300u) << status;
+}
+
+}  // namespace
