@@ -19,4 +19,10 @@ cd -- "$folder"
 echo "explorer: $root/build/release/orx"
 echo "orxtool:  $root/build/release/orxtool"
 echo "pictures: $(pwd)"
+# Without a display the window cannot open; the command line still works.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${SDL_VIDEODRIVER:-}" ]]; then
+  echo "No display here: the explorer needs a desktop (X11 or Wayland) to open its window." >&2
+  echo "orxtool works without one: $root/build/release/orxtool --help" >&2
+  exit 1
+fi
 exec "$root/build/release/orx"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every
-# test; then builds and runs them again under AddressSanitizer and
+# test; builds everything again as a Release build, warnings as errors too;
+# then builds and runs the tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then runs the tests that drive the engine's
 # threads under ThreadSanitizer; then, when clang is installed, fuzzes the
 # picture readers for about 30 seconds under the first two. Exits non-zero
@@ -34,6 +35,11 @@ command -v ffmpeg >/dev/null 2>&1 ||
   echo "ffmpeg is not installed: the film test was skipped (scripts/deps.sh --film installs it)"
 command -v Xvfb >/dev/null 2>&1 ||
   echo "Xvfb is not installed: the X window test was skipped (scripts/deps.sh --window installs it)"
+# Optimised code draws warnings of its own (GCC's -Wrestrict, -Wstringop-*):
+# the Release build must be clean too. Built, not run.
+echo "== Release build with warnings as errors =="
+cmake -S "$root" -B "$root/build/release-werror" -DCMAKE_BUILD_TYPE=Release -DORX_WERROR=ON >/dev/null
+cmake --build "$root/build/release-werror" -j "$jobs"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 run_suite "$root/build/sanitize" -DORX_SANITIZE=ON
 echo "== engine threads under ThreadSanitizer =="
@@ -47,9 +53,12 @@ if command -v clang++ >/dev/null 2>&1; then
   fuzz="$root/build/fuzz"
   # The engine's x87 loop is written in Intel syntax inside inline assembly,
   # which clang's own assembler does not take: the system assembler does.
+  # -fno-autolink: clang would give every object an empty .linker-options
+  # section of a type only its own tools know, which the system assembler
+  # warns of once a file.
   cmake -S "$root" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORX_WERROR=ON -DORX_SANITIZE=ON -DORX_FUZZ=ON \
-        -DORX_TESTS=OFF -DORX_SDL=OFF -DCMAKE_CXX_FLAGS=-fno-integrated-as >/dev/null
+        -DORX_TESTS=OFF -DORX_SDL=OFF "-DCMAKE_CXX_FLAGS=-fno-integrated-as -fno-autolink" >/dev/null
   cmake --build "$fuzz" -j "$jobs" --target orx_fuzz orxtool
   rm -rf "$fuzz/seeds"
   "$root/tests/fuzz/make_seeds.sh" "$fuzz/orxtool" "$fuzz/seeds"

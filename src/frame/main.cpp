@@ -1,8 +1,9 @@
 // The explorer's entry. It works in the current folder; the one argument it
 // knows, --pictures-folder, is what the desktop entry passes, since a start
 // from the desktop has the home folder as its current folder and would fill
-// it with pictures. Any other argument is ignored. Standard output is line
-// buffered so that messages arrive while the program runs.
+// it with pictures. --help and --version are answered on standard output
+// before any window is opened. Any other argument is ignored. Standard
+// output is line buffered so that messages arrive while the program runs.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,14 +11,39 @@
 
 #include "frame/frame.h"
 #include "platform/platform.h"
+#include "store/picture_text.h"
 
 namespace {
 
-bool asks_for_pictures_folder(int argc, char **argv) {
+const char usage[] =
+    "usage: orx [--pictures-folder]\n"
+    "\n"
+    "The keyboard-driven explorer of the Mandelbrot set, in a window on the\n"
+    "desktop (X11 or Wayland): it needs a display. It works in the current\n"
+    "folder, where its pictures are NAME.orx files; F1 shows the keys.\n"
+    "\n"
+    "  --pictures-folder  work in ORX inside the user's pictures folder\n"
+    "  --help, --version  this text, or the version, and no window\n"
+    "\n"
+    "orxtool computes, describes and exports the same pictures without a window\n"
+    "or a display (orxtool --help). See orx(6).\n";
+
+bool asks_for(int argc, char **argv, const char *option) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--pictures-folder") == 0)
+        if (std::strcmp(argv[i], option) == 0)
             return true;
     return false;
+}
+
+// --help or --version: the answer, and the end.
+bool answered(int argc, char **argv) {
+    if (asks_for(argc, argv, "--help") || asks_for(argc, argv, "-h"))
+        std::fputs(usage, stdout);
+    else if (asks_for(argc, argv, "--version"))
+        std::printf("%s\n", orx_software);
+    else
+        return false;
+    return true;
 }
 
 void enter_pictures_folder_or_end(void) {
@@ -36,7 +62,9 @@ void enter_pictures_folder_or_end(void) {
 
 int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    if (asks_for_pictures_folder(argc, argv))
+    if (answered(argc, argv))
+        return 0;
+    if (asks_for(argc, argv, "--pictures-folder"))
         enter_pictures_folder_or_end();
     orx_main();
 }

@@ -106,16 +106,11 @@ bool is_regular_file(const char *name) {
 
 void remember_errno(void) { note_file_error(std::strerror(errno)); }
 
-// The name under which `name` exists in the current folder: itself when it
-// exists as given, else the one entry that matches ignoring case. Returns
-// false when there is none, or several and none exactly.
-bool resolve_name(const char *name, char *resolved) {
-    struct stat info;
-    if (lstat(name, &info) == 0) {
-        std::strcpy(resolved, name);
-        return true;
-    }
-    DIR *dir = opendir(".");
+// The one entry of folder whose name matches name ignoring case, into
+// resolved (as long as name: the case of ASCII letters is all that differs).
+// False when there is none, or several.
+bool match_ignoring_case(const char *folder, const char *name, char *resolved) {
+    DIR *dir = opendir(folder);
     if (dir == nullptr)
         return false;
     int matches = 0;
@@ -127,6 +122,18 @@ bool resolve_name(const char *name, char *resolved) {
     }
     closedir(dir);
     return matches == 1;
+}
+
+// The name under which `name` exists in the current folder: itself when it
+// exists as given, else the one entry that matches ignoring case. Returns
+// false when there is none, or several and none exactly.
+bool resolve_name(const char *name, char *resolved) {
+    struct stat info;
+    if (lstat(name, &info) == 0) {
+        std::strcpy(resolved, name);
+        return true;
+    }
+    return match_ignoring_case(".", name, resolved);
 }
 
 // .orx pictures and deep pictures (.orxd) alike.
@@ -487,6 +494,27 @@ void close_all_files(void) {
 bool file_exists(const char *name) {
     char resolved[PLATFORM_NAME_MAX];
     return plain_name(name) && resolve_name(name, resolved);
+}
+
+bool file_find_path(char *path) {
+    struct stat info;
+    if (lstat(path, &info) == 0)
+        return true;
+    char *slash = std::strrchr(path, '/');
+    char *name = slash != nullptr ? slash + 1 : path;
+    if (*name == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    char folder[PATH_MAX], found[PATH_MAX];
+    if (slash == path)
+        std::strcpy(folder, "/");
+    else if (slash == nullptr)
+        std::strcpy(folder, ".");
+    else
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path);
+    if (!match_ignoring_case(folder, name, found))
+        return false;
+    std::memcpy(name, found, std::strlen(name));
+    return true;
 }
 
 bool files_same(const char *a, const char *b) {

@@ -170,6 +170,11 @@ void current_folder(char *path, int size);
 // Whether the name is in use in the current folder (resolved as for
 // reading), whatever kind of file it names.
 bool file_exists(const char *name);
+// A path the user typed, its file name found as plain names are: as given
+// when it exists, else the one entry of its folder that matches ignoring
+// case, whose name is written over the path's last part in place (the two
+// differ only in case). False, the path unchanged, when there is neither.
+bool file_find_path(char *path);
 // Whether two names reach the same file, symbolic links followed.
 bool files_same(const char *a, const char *b);
 // The system's reason for the last file call that failed ("No space left on

@@ -217,6 +217,32 @@ void follow_sigterm_on_sighup(void) {
         signal(SIGHUP, hang_up);
 }
 
+// What a user without a desktop is told, in place of SDL's own words.
+const char no_display[] =
+    "no display to open a window on: the explorer needs a desktop (X11 or Wayland); "
+    "orxtool works without one (orxtool --help)";
+
+bool set_in_environment(const char *name) {
+    const char *value = SDL_getenv(name);
+    return value != nullptr && value[0] != 0;
+}
+
+// The display SDL is to open, unless a driver is asked for by name: none
+// without DISPLAY and WAYLAND_DISPLAY, and then SDL is not even started
+// (its Wayland probe prints complaints of its own); X11 alone with DISPLAY
+// alone, so that an X display that cannot be reached is not followed by a
+// search for a Wayland one.
+bool choose_video_driver(void) {
+    if (set_in_environment("SDL_VIDEODRIVER"))
+        return true;
+    bool x11 = set_in_environment("DISPLAY"), wayland = set_in_environment("WAYLAND_DISPLAY");
+    if (!x11 && !wayland)
+        return false;
+    if (!wayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return true;
+}
+
 // Without a display SDL falls back to a driver that shows nothing; the
 // program would then wait for keys no one can type. Such a driver is taken
 // only when asked for by name.
@@ -224,12 +250,20 @@ bool start_video(void) {
     if (video_started)
         return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!choose_video_driver()) {
+        SDL_SetError("%s", no_display);
         return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        char reason[128];
+        std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
+        SDL_SetError("%s (%s)", no_display, reason);
+        return false;
+    }
     follow_sigterm_on_sighup();
-    if (window_less(SDL_GetCurrentVideoDriver()) && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    if (window_less(SDL_GetCurrentVideoDriver()) && !set_in_environment("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_SetError("no display to open a window on");
+        SDL_SetError("%s", no_display);
         return false;
     }
     video_started = true;

@@ -180,6 +180,61 @@ TEST_F(DeepCommand, FromAnEndStopPictureTakesItsSquareExactly) {
 
 // The whole grid of a deep PNG is its own square again, decimals and
 // counts alike; a square of it is a child that names it.
+// The line after "past it, deep pictures go on:" in a refusal, without
+// its "  orxtool " (empty when there is none).
+std::string pasted(const ToolRun &run) {
+    const std::string head = "orxtool: past it, deep pictures go on:\n  orxtool ";
+    size_t at = run.err.find(head);
+    if (at == std::string::npos)
+        return "";
+    at += head.size();
+    return run.err.substr(at, run.err.find('\n', at) - at);
+}
+
+// zoom and at at the end stop refuse and give the deep command of the same
+// square, quoted where the shell needs it; pasted, it makes that square.
+TEST_F(DeepCommand, EndStopRefusalsGiveTheDeepLineReadyToPaste) {
+    ASSERT_EQ(orxtool("at -0.7436438870371587 0.1318259042053123 4.1e-16 200 near").status, 0);
+    fs::create_directory("a b");
+    fs::rename("near.orx", "a b/near.orx");
+    ASSERT_EQ(orxtool("zoom \"a b/near.orx\" 0 0 40 200 end").status, 0);
+    ToolRun run = orxtool("zoom \"a b/END.orx\" 123 77 45 300 \"it's\"");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("End stop! Enjoy your next journey."), std::string::npos) << run.err;
+    std::string line = pasted(run);
+    EXPECT_EQ(line, "deep --from 'a b/end.orx' 123 77 45 300 'a b/it'\\''s.png'");
+    ASSERT_EQ(orxtool(line + " --size 9").status, 0) << line;
+    ASSERT_EQ(orxtool("deep --from \"a b/end.orx\" 123 77 45 300 same.png --size 9").status, 0);
+    EXPECT_EQ(chunks("a b/it's.png").square.re, chunks("same.png").square.re);
+    EXPECT_EQ(chunks("a b/it's.png").square.span, chunks("same.png").square.span);
+    EXPECT_EQ(chunks("a b/it's.png").parent, "end.orx");
+    // A side of 0, which deep does not take, gets no line.
+    run = orxtool("zoom \"a b/end.orx\" 5 5 0 300 dot");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(pasted(run), "");
+
+    const struct {
+        const char *at, *line;
+    } cases[] = {
+        {"-0.74364388703715870 +0.1318259042053123 3e-17 2000 tiny",
+         "deep -0.74364388703715870 +0.1318259042053123 3e-17 2000 tiny.png"},
+        {"0x1p-2 0 3e-17 2000 hex", ""},  // deep takes decimals alone
+    };
+    for (const auto &c : cases) {
+        run = orxtool(std::string("at ") + c.at);
+        EXPECT_EQ(run.status, 1) << c.at;
+        EXPECT_EQ(pasted(run), c.line) << run.err;
+    }
+    ASSERT_EQ(orxtool(std::string(cases[0].line) + " --size 9").status, 0);
+    const DeepParameters tiny = chunks("tiny.png");
+    EXPECT_EQ(tiny.square.depth, 2000);
+    mpfr_t typed, kept;
+    mpfr_inits2(256, typed, kept, static_cast<mpfr_ptr>(nullptr));
+    ASSERT_TRUE(decimal_to_mpfr("3e-17", typed) && decimal_to_mpfr(tiny.square.span.c_str(), kept));
+    EXPECT_TRUE(mpfr_equal_p(typed, kept)) << tiny.square.span;
+    mpfr_clears(typed, kept, static_cast<mpfr_ptr>(nullptr));
+}
+
 TEST_F(DeepCommand, DeepPngsRoundTripAndChain) {
     ASSERT_EQ(orxtool("deep -0.7436438870371587 0.1318259042053123 3e-25 4000 a.png --size 21 --counts a.txt").status, 0);
     ASSERT_EQ(orxtool("deep --from a.png 0 0 20 4000 b.png --size 21 --counts b.txt").status, 0);

@@ -249,6 +249,31 @@ TEST_F(OrxtoolTest, FileNamesAreMatchedWithoutRegardToCase) {
     EXPECT_FALSE(std::filesystem::exists("KID.orx"));
     const std::string kid_size = std::to_string(read_file_bytes("kid.orx").size());
     EXPECT_NE(zoom.out.find("KID.orx: " + kid_size + " bytes"), std::string::npos) << zoom.out;
+
+    // Every command that reads a picture finds it so, a PNG or one in
+    // another folder too, and names it as it is.
+    std::filesystem::create_directory("sub");
+    std::filesystem::copy_file("kid.orx", "sub/kid.orx");
+    ASSERT_EQ(orxtool("png kid.orx kid.png").status, 0);
+    const struct {
+        const char *command, *made;
+    } cases[] = {
+        {"deep --from KID.ORX 0 0 20 300 d.png --size 9", "d.png"},
+        {"deep --from sub/Kid.Orx 0 0 20 300 sub.png --size 9", "sub.png"},
+        {"deep --from D.PNG 0 0 4 300 e.png --size 9", "e.png"},
+        {"trail D.PNG t.png", "t.png"},
+        {"at --from KID.PNG root", "root.orx"},
+        {"png SUB/kid.orx wrong.png", nullptr},  // only the file's own name is matched
+    };
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(c.command);
+        EXPECT_EQ(run.status, c.made != nullptr ? 0 : 1) << c.command << "\n" << run.err;
+        EXPECT_TRUE(c.made == nullptr || std::filesystem::exists(c.made)) << c.command;
+    }
+    info = orxtool("info SUB.PNG");
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("file             sub.png"), std::string::npos) << info.out;
+    EXPECT_NE(orxtool("info d.png").out.find("ORX parent       kid.orx"), std::string::npos);
 }
 
 // A child never replaces its parent (its trace would loop for ever), and
@@ -399,7 +424,7 @@ TEST_F(OrxtoolTest, HelpAndUsageErrors) {
                              "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME [--force]\n",
                              "  deep RE IM SPAN DEPTH OUT.png|OUT.orxd [--size N] [--aa K]\n"
                              "       [--palette N|MAP] [--counts FILE] [--force]\n"
-                             "       [--smooth [--density D] [--offset O]]\n",
+                             "       [--smooth [--density D|auto] [--offset O]]\n",
                              "  deep --from PIC X0 Y0 SIZE DEPTH OUT.png|OUT.orxd [--size N]\n"})
         EXPECT_NE(help.find(line), std::string::npos) << line << help;
     EXPECT_EQ(help.find("[options]"), std::string::npos) << help;

@@ -264,8 +264,9 @@ TEST_F(PartsRunTest, AKilledPartLeavesWholeFramesAndItsResumeFinishesIt) {
     }
     ToolRun resumed = orxtool("movie a.orx film --frames 40 --size 300 --no-video --part 2/2 --resume");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
-    EXPECT_NE(resumed.out.find("(" + std::to_string(left.size()) + " kept from before"), std::string::npos)
-        << resumed.out;
+    // Not "(" + std::string: GCC 12 at -O3 warns of an overlap there that is none.
+    const std::string kept = std::string("(") + std::to_string(left.size()) + " kept from before";
+    EXPECT_NE(resumed.out.find(kept), std::string::npos) << resumed.out;
     ASSERT_EQ(orxtool("movie a.orx alone --frames 40 --size 300 --no-video --part 2/2").status, 0);
     ASSERT_EQ(pngs_in("film"), pngs_in("alone"));
     for (const std::string &name : pngs_in("alone"))

@@ -1,6 +1,7 @@
 // Smooth colouring through orxtool: every pixel in the colour of its point's
 // continuous escape value, the PNG saying how it was coloured, and the
 // options refused where they make no sense.
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -64,12 +65,72 @@ TEST_F(SmoothColourTool, BadOrStrayColouringOptionsAreRefused) {
     ASSERT_EQ(orxtool("at -0.7435 0.1314 0.003 100 spiral").status, 0);
     for (const char *options : {"--density 2", "--offset 1", "--smooth --density 0", "--smooth --density -1",
                                 "--smooth --density abc", "--smooth --density 2x", "--smooth --offset nan",
-                                "--smooth --offset inf", "--smooth --density 1e7", "--smooth --offset"}) {
+                                "--smooth --offset inf", "--smooth --density 1e7", "--smooth --offset",
+                                "--density auto", "--smooth --density Auto"}) {
         ToolRun run = orxtool(std::string("png spiral.orx x.png ") + options);
         EXPECT_EQ(run.status, 2) << options;
         EXPECT_NE(run.err.find("usage: orxtool png"), std::string::npos) << options;
     }
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"spiral.orx"});
+}
+
+// The density a chunk names: "smooth, density D (auto), offset O".
+std::string chunk_density(const char *png) {
+    PictureParameters p;
+    if (!read_picture_text(png, p))
+        return "";
+    std::string text = p.colouring;
+    const std::string from = "smooth, density ", to = " (auto), offset 0";
+    if (text.rfind(from, 0) != 0 || text.size() < from.size() + to.size() ||
+        text.compare(text.size() - to.size(), to.size(), to) != 0)
+        return "";
+    return text.substr(from.size(), text.size() - from.size() - to.size());
+}
+
+// The continuous values of the size x size grid of the picture's square.
+std::vector<double> grid_values(const PictureHeader &h, int size) {
+    std::vector<double> values;
+    const long double s = h.span / (size - 1);
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i)
+            values.push_back(smooth_escape(static_cast<long double>(i) * s + h.left,
+                                           h.top - static_cast<long double>(j) * s, h.depth)
+                                 .value);
+    return values;
+}
+
+// --density auto takes the density of the square's 401 x 401 points for a
+// render at any size (and deep its own points); the PNG names it, and it
+// colours as that density given by hand does.
+TEST_F(SmoothColourTool, AutoDensityIsThePicturesOwnAndThePngNamesIt) {
+    ASSERT_EQ(orxtool("at -0.7435 0.1314 0.003 800 spiral").status, 0);
+    ASSERT_EQ(read_picture_header("spiral.orx"), 0);
+    const PictureHeader h = picture_header;
+    ToolRun run = orxtool("png spiral.orx a.png --size 37 --smooth --density auto --offset 0");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<double> own = grid_values(h, 401);
+    const double expected = auto_density(own.data(), own.size());
+    const std::string density = chunk_density("a.png");
+    ASSERT_FALSE(density.empty());
+    EXPECT_EQ(std::strtod(density.c_str(), nullptr), expected);
+    EXPECT_GT(expected, 1.5);  // tens of counts across this picture: not the default
+    ASSERT_EQ(orxtool(("png spiral.orx b.png --size 37 --smooth --density " + density).c_str()).status, 0);
+    EXPECT_EQ(read_png_rgb("a.png").rgb, read_png_rgb("b.png").rgb);
+    ASSERT_EQ(orxtool("png spiral.orx c.png --smooth --density 3 --density auto").status, 0);
+    EXPECT_EQ(chunk_density("c.png"), density);
+
+    run = orxtool("deep -0.7435 0.1314 0.003 800 d.png --size 41 --smooth --density auto");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<double> deep_own = grid_values(h, 41);  // deep's 41 points span the same square
+    const std::string deep_density = chunk_density("d.png");
+    ASSERT_FALSE(deep_density.empty());
+    EXPECT_EQ(std::strtod(deep_density.c_str(), nullptr), auto_density(deep_own.data(), deep_own.size()));
+    ASSERT_EQ(orxtool(("deep -0.7435 0.1314 0.003 800 e.png --size 41 --smooth --density " + deep_density)
+                          .c_str())
+                  .status,
+              0);
+    EXPECT_EQ(read_png_rgb("d.png").rgb, read_png_rgb("e.png").rgb);
+    EXPECT_EQ(orxtool("movie spiral.orx film --frames 3 --size 21 --smooth --density auto").status, 2);
 }
 
 // The first and last frames are the smooth renders of the ends; --resume

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/platform.h"
 #include "state/names.h"
 #include "store/extended_text.h"
 
@@ -40,8 +41,11 @@ bool typed_name(const char *text, char name[NAME_SIZE]) {
     return true;
 }
 
+void find_picture(char *path) { file_find_path(path); }
+
 // The file operations take plain names in the current folder.
 const char *enter_folder_of(char *path) {
+    find_picture(path);
     char *slash = std::strrchr(path, '/');
     if (slash == nullptr)
         return path;

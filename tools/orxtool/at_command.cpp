@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "commands.h"
+#include "deep/decimal.h"
 #include "engine/region.h"
 #include "engine_run.h"
 #include "exits.h"
@@ -32,7 +35,8 @@ const char at_usage[] =
     "  SPAN     the side of the square, above 0 and at most 8 (the whole set fits\n"
     "           in 4); the points are SPAN / 400 apart. A span below 4e-16 puts\n"
     "           them less than 1e-18 apart, the end stop, where the explorer\n"
-    "           stops zooming, and is refused; 4e-16 itself is taken\n"
+    "           stops zooming, and is refused with the orxtool deep line of the\n"
+    "           same square, ready to paste; 4e-16 itself is taken\n"
     "  DEPTH    1 ... 32000\n"
     "  NAME     a plain file name of at most 15 characters (a trailing .orx is\n"
     "           taken as the extension)\n"
@@ -91,6 +95,7 @@ const char *square_problem(const PictureHeader &h) {
 
 int at_from_png(char **argv, bool force) {
     PictureParameters p;
+    find_picture(argv[1]);
     if (check_readable_file(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))
@@ -109,6 +114,18 @@ int at_from_png(char **argv, bool force) {
         return EXIT_FAILED;
     set_root_header(p.header.left, p.header.top, p.header.span, p.header.step, p.header.depth);
     return make(argv[2], force);
+}
+
+// The deep command of the same square and depth, with the decimals typed
+// (none when they are no plain decimals, as a hex float is, which deep
+// does not take), into NAME.png.
+std::vector<std::string> deep_of_square(char **argv, int16_t depth, const char *name) {
+    for (int i = 0; i < 3; ++i)
+        if (!is_decimal(argv[i]))
+            return {};
+    std::string png = name;
+    png.replace(png.size() - 4, 4, ".png");
+    return {argv[0], argv[1], argv[2], std::to_string(depth), png};
 }
 
 int run_at(int argc, char **argv) {
@@ -132,7 +149,8 @@ int run_at(int argc, char **argv) {
         return EXIT_FAILED;
     set_root_header(centred_left(re, span), centred_top(im, span), span, step_from_span(span), depth);
     if (at_end_stop(picture_header.step))
-        return failure(end_stop_message, " A span below 4e-16 puts the points less than 1e-18 apart.");
+        return end_stop_failure(" A span below 4e-16 puts the points less than 1e-18 apart.",
+                                deep_of_square(argv, depth, name));
     return make(argv[4], force);
 }
 

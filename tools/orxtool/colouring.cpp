@@ -1,14 +1,17 @@
 // The values are read as C decimals; each is written back as the shortest of
 // 15 or 17 significant digits that reads back to it, so the PNG text names
 // the colouring exactly and reads well for the usual values.
+// --density auto leaves the density at 1 until it is settled from values.
 #include "colouring.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "exits.h"
+#include "state/geometry.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ void shortest(double value, char *out, size_t size) {
     std::snprintf(out, size, "%.15g", value);
     if (std::strtod(out, nullptr) != value)
         std::snprintf(out, size, "%.17g", value);
+}
+
+void fill_text(ColouringChoice &choice) {
+    char density[32], offset[32];
+    shortest(choice.colouring.density, density, sizeof density);
+    shortest(choice.colouring.offset, offset, sizeof offset);
+    std::snprintf(choice.text, sizeof choice.text, "smooth, density %s%s, offset %s", density,
+                  choice.automatic ? " (auto)" : "", offset);
 }
 
 }  // namespace
@@ -45,8 +56,14 @@ OptionTaken take_colouring_option(int argc, char **argv, int &i, ColouringChoice
     }
     const char *value = argv[++i];
     choice.tuned = true;
+    if (density && std::strcmp(value, "auto") == 0) {
+        choice.automatic = true;
+        choice.colouring.density = 1.0;
+        return OPTION_TAKEN;
+    }
+    choice.automatic = choice.automatic && !density;
     if (density && !parse_real(value, 0, SMOOTH_DENSITY_MAX, true, choice.colouring.density)) {
-        usage_error(usage, "--density must be a number above 0 and at most 1e6: ", value);
+        usage_error(usage, "--density must be auto or a number above 0 and at most 1e6: ", value);
         return OPTION_BAD;
     }
     if (!density && !parse_real(value, -OFFSET_MAX, OFFSET_MAX, false, choice.colouring.offset)) {
@@ -59,11 +76,23 @@ OptionTaken take_colouring_option(int argc, char **argv, int &i, ColouringChoice
 int finish_colouring(ColouringChoice &choice, const char *usage) {
     if (choice.tuned && !choice.smooth)
         return usage_error(usage, "--density and --offset go with --smooth", "");
-    char density[32], offset[32];
-    shortest(choice.colouring.density, density, sizeof density);
-    shortest(choice.colouring.offset, offset, sizeof offset);
-    std::snprintf(choice.text, sizeof choice.text, "smooth, density %s, offset %s", density, offset);
+    fill_text(choice);
     return EXIT_DONE;
+}
+
+void settle_density(ColouringChoice &choice, const double *values, size_t n) {
+    if (!choice.automatic)
+        return;
+    choice.colouring.density = auto_density(values, n);
+    fill_text(choice);
+}
+
+void settle_square_density(ColouringChoice &choice, const Square &square) {
+    if (!choice.automatic)
+        return;
+    std::vector<double> values;
+    square_values(square, PICTURE_POINTS, values);
+    settle_density(choice, values.data(), values.size());
 }
 
 const SmoothColouring *smooth_colouring(const ColouringChoice &choice) {

@@ -34,10 +34,10 @@ namespace {
 const char deep_usage[] =
     "usage: orxtool deep RE IM SPAN DEPTH OUT.png|OUT.orxd [--size N] [--aa K]\n"
     "                    [--palette N|MAP] [--counts FILE] [--force]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png|OUT.orxd [--size N]\n"
     "                    [--aa K] [--palette N|MAP] [--counts FILE] [--force]\n"
-    "                    [--smooth [--density D] [--offset O]]\n"
+    "                    [--smooth [--density D|auto] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
     "the end stop, as a PNG of N x N points: s = SPAN / (N - 1), point (i, j) is\n"
@@ -63,7 +63,12 @@ const char deep_usage[] =
     "  --counts FILE   also the raw counts: one text row of N numbers a line,\n"
     "                  top row first\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
-    "                  --offset O), as orxtool png --smooth does\n"
+    "                  --offset O), as orxtool png --smooth does; --density auto\n"
+    "                  takes the density at which the picture's own points, from\n"
+    "                  the 5th to the 95th percentile of the escaped ones' values,\n"
+    "                  span two turns of the palette (1000 entries): the choice\n"
+    "                  for deep pictures, whose counts run into the tens of\n"
+    "                  thousands\n"
     "\n"
     "How: a reference orbit of the centre in MPFR, at the bits from the\n"
     "centre's magnitude down to the spacing plus 96; every point by\n"
@@ -296,13 +301,20 @@ int check_outputs(const char *picture, const char *out, const char *counts, bool
 
 // The picture's own file: the coloured PNG, or the .orxd of every point's
 // count and smooth value (kept whatever the colouring, so that it can be
-// coloured either way later).
+// coloured either way later). An automatic density is settled from the
+// picture's own values first.
 const char *progress_name;
 
-int write_picture(const DeepRequest &r, const DeepParameters &p, const char *out, DeepPicture &grid) {
+int write_picture(DeepRequest &r, DeepParameters &p, const char *out, DeepPicture &grid) {
     bool file = is_deep_file_name(out);
     if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
         return EXIT_USAGE;
+    if (r.colouring.automatic) {
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+    }
     if (file) {
         DeepFile deep;
         deep_file_of(p, grid, r.palette.number, r.colouring, deep);
@@ -314,7 +326,7 @@ int write_picture(const DeepRequest &r, const DeepParameters &p, const char *out
     return write_deep_png(out, p, rgb) ? EXIT_DONE : cannot_write(out);
 }
 
-int write_outputs(const DeepRequest &r, const DeepParameters &p, const char *out, const char *counts) {
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
     int status = write_picture(r, p, out, grid);
     if (status != EXIT_DONE)
@@ -358,6 +370,8 @@ int run_deep(int argc, char **argv) {
     p.palette = r.palette.label;
     p.colouring = r.colouring.smooth ? colouring_text(r.colouring) : "counts";
     char picture[PATH_MAX] = "";
+    if (r.from)
+        find_picture(r.words[0]);
     if (r.from && !absolute_path(r.words[0], picture))
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);

@@ -78,6 +78,12 @@ bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *
     return ok;
 }
 
+void picture_values(const DeepPicture &grid, std::vector<double> &values) {
+    values.resize(grid.counts.size());
+    for (size_t at = 0; at < values.size(); ++at)
+        values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
+}
+
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {
     int size = grid.size / samples;

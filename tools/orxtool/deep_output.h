@@ -17,6 +17,9 @@
 // each pixel gets the average of its samples x samples block.
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb);
+// The continuous escape value of every sample of a grid rendered with
+// them, no_escape for those inside: what --density auto is settled from.
+void picture_values(const DeepPicture &grid, std::vector<double> &values);
 // The counts of the pixels' own points out of the sample grid (the middle
 // sample when samples is odd).
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);

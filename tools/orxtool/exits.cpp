@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "printable.h"
+#include "state/end_stop.h"
 
 int usage_error(const char *usage, const char *problem, const char *what) {
     std::fprintf(stderr, "orxtool: %s%s\n\n%s", problem, what, usage);
@@ -23,4 +25,17 @@ int cannot_write(const char *what) {
 int refusal(const char *problem, const char *what) {
     failure(problem, what);
     return EXIT_USAGE;
+}
+
+int end_stop_failure(const char *why, const std::vector<std::string> &deep_words) {
+    failure(end_stop_message, why);
+    if (deep_words.empty())
+        return EXIT_FAILED;
+    std::string line = "orxtool deep";
+    for (const std::string &word : deep_words) {  // appended: GCC 12 -O3 warns of " " + std::string
+        line += ' ';
+        line += shell_word(word);
+    }
+    std::fprintf(stderr, "orxtool: past it, deep pictures go on:\n  %s\n", line.c_str());
+    return EXIT_FAILED;
 }

@@ -221,6 +221,8 @@ int parse_movie(int argc, char **argv, MovieRequest &r) {
         return usage_error(movie_usage, "--depth goes with --to RE IM SPAN", "");
     if (r.to_words == 3 && (!is_decimal(r.to[0]) || !is_decimal(r.to[1]) || decimal_sign(r.to[2]) <= 0))
         return usage_error(movie_usage, "--to takes a deep PNG or RE IM SPAN, decimals with SPAN above 0", "");
+    if (r.colouring.automatic)  // one density for a whole film is not settled yet
+        return usage_error(movie_usage, "--density auto is for png and deep; a film takes --density D", "");
     return finish_colouring(r.colouring, movie_usage);
 }
 
@@ -382,6 +384,8 @@ int run_movie(int argc, char **argv) {
         r.dir[--n] = 0;
     if (ends_with_extension(r.dir) || !absolute_path(r.dir, dir))
         return usage_error(movie_usage, "not a folder for frames: ", r.dir);
+    if (r.to_words == 1)
+        find_picture(r.to[0]);
     if (r.to_words == 1 && !absolute_path(r.to[0], to_path))
         return failure("the path is too long: ", r.to[0]);
     if (r.to_words == 1 && check_readable_file(r.to[0]) != EXIT_DONE)

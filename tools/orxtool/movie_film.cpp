@@ -13,6 +13,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "platform/platform.h"
+#include "printable.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ std::string frame_pattern(const char *dir) {
     for (const char *c = dir; *c; ++c)
         pattern += *c == '%' ? "%%" : std::string(1, *c);
     return pattern + "/frame%05d.png";
-}
-
-// One word for a POSIX shell, whatever it holds: in single quotes, each
-// single quote closed, escaped and opened again.
-std::string shell_word(const std::string &text) {
-    std::string word = "'";
-    for (char c : text)
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
 }
 
 // ffmpeg as a child process with an argument list: nothing in the names

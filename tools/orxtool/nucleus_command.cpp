@@ -36,7 +36,8 @@ const char nucleus_usage[] =
     "set is for s = 1.\n"
     "\n"
     "Prints the centre (to about size / 1e15), the period, the size, and an\n"
-    "orxtool deep command for a square of 4 x size round it; the centre pastes\n"
+    "orxtool deep command for a square of 4 x size round it, coloured smoothly\n"
+    "at its own density; the centre pastes\n"
     "as it stands into orxtool deep and orxtool movie --to.\n"
     "\n"
     "  --period P       Newton's method for period P only (1 ... 10000000)\n"
@@ -93,8 +94,8 @@ int run_nucleus(int argc, char **argv) {
         return failure("no nucleus found: ", why.c_str());
     std::printf("re      %s\nim      %s\nperiod  %ld\nsize    %s\n", n.re.c_str(), n.im.c_str(), n.period,
                 n.size.c_str());
-    std::printf("deep    orxtool deep %s %s %s %ld nucleus.png\n", n.re.c_str(), n.im.c_str(),
-                n.view_span.c_str(), n.view_depth);
+    std::printf("deep    orxtool deep %s %s %s %ld nucleus.png --smooth --density auto\n", n.re.c_str(),
+                n.im.c_str(), n.view_span.c_str(), n.view_depth);
     return EXIT_DONE;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "commands.h"
@@ -51,7 +52,8 @@ const char zoom_usage[] =
     "           that name is replaced only with --force\n"
     "\n"
     "A parent whose points are less than 1e-18 apart is at the end stop and cannot\n"
-    "be zoomed from, as in the explorer.\n";
+    "be zoomed from, as in the explorer; the refusal gives the orxtool deep\n"
+    "--from line that makes the same square past it, ready to paste.\n";
 
 const char info_usage[] =
     "usage: orxtool info FILE.orx\n"
@@ -120,16 +122,32 @@ int parse_zoom(char **argv, ZoomRequest &z) {
 // The parent's header becomes the current one, as after loading it; its name
 // goes over parent_name as the dialogue copies it (the bytes after the
 // terminator stay as the parent's file had them).
-int take_parent(const char *parent) {
+// At the end stop the refusal gives the deep command of the same square.
+int take_parent(const char *parent, const std::vector<std::string> &deep_words) {
     if (std::strlen(parent) >= NAME_SIZE)
         return usage_error(zoom_usage, "the parent's file name is longer than 19 characters: ", parent);
     if (check_picture(parent) != EXIT_DONE || read_picture_header(parent) != 0)
         return EXIT_FAILED;
     if (at_end_stop(picture_header.step))
-        return failure(end_stop_message,
-                       (std::string(" The points of ") + parent +
-                        " are less than 1e-18 apart: it cannot be zoomed from.").c_str());
+        return end_stop_failure((std::string(" The points of ") + parent +
+                                 " are less than 1e-18 apart: it cannot be zoomed from.")
+                                    .c_str(),
+                                deep_words);
     return EXIT_DONE;
+}
+
+// deep --from PARENT X0 Y0 SIZE DEPTH NAME.png, the PNG beside the parent as
+// the child would be; none for a square of side 0, which deep does not take.
+std::vector<std::string> deep_of_zoom(const std::string &parent, const ZoomRequest &z) {
+    if (z.size == 0)
+        return {};
+    std::string png = z.name;
+    png.replace(png.size() - 4, 4, ".png");
+    size_t slash = parent.rfind('/');
+    if (slash != std::string::npos)
+        png = parent.substr(0, slash + 1) + png;
+    return {"--from", parent, std::to_string(z.x0), std::to_string(z.y0), std::to_string(z.size),
+            std::to_string(z.depth), png};
 }
 
 // The parent is never replaced by its own child (its trace would loop for
@@ -148,12 +166,14 @@ int run_zoom(int argc, char **argv) {
     int status = parse_zoom(argv, z);
     if (status != EXIT_DONE)
         return status;
+    find_picture(argv[0]);
+    const std::vector<std::string> deep_words = deep_of_zoom(argv[0], z);
     const char *parent = enter_folder_of(argv[0]);
     if (parent == nullptr)
         return EXIT_FAILED;
     if (!start_engine())
         return EXIT_FAILED;
-    status = take_parent(parent);
+    status = take_parent(parent, deep_words);
     if (status == EXIT_DONE)
         status = check_output(parent, z.name, force);
     if (status != EXIT_DONE)
@@ -257,6 +277,7 @@ int png_info(const char *path) {
 int run_info(int argc, char **argv) {
     if (argc != 1)
         return usage_error(info_usage, "info takes one file", "");
+    find_picture(argv[0]);
     if (ends_with_extension(argv[0], ".png"))
         return png_info(argv[0]);
     const char *name = enter_folder_of(argv[0]);

@@ -30,7 +30,7 @@ namespace {
 
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
-    "                   [--smooth [--density D] [--offset O]]\n"
+    "                   [--smooth [--density D|auto] [--offset O]]\n"
     "                   [--part K/N [--resume] | --assemble]\n"
     "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D] [--offset O]] [--counts FILE]\n"
@@ -55,6 +55,11 @@ const char png_usage[] =
     "                 neighbouring entries; points that do not escape have colour 0.\n"
     "                 The square is computed afresh (at 401 x 401 without --size)\n"
     "  --density D    palette entries per unit of the value (above 0, default 1)\n"
+    "  --density auto the density at which the picture spans two turns of the\n"
+    "                 palette (up and back down twice, 1000 entries) from the\n"
+    "                 5th to the 95th percentile of the values of its escaped\n"
+    "                 points, taken at the picture's 401 x 401 points whatever\n"
+    "                 the size; the PNG records the density used\n"
     "  --offset O     entries added to the place in the palette (default 0)\n"
     "  --part K/N     a --size render in parts, for several processes or machines:\n"
     "                 computes only part K of N (1 <= K <= N <= 10000) of its\n"
@@ -211,6 +216,8 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    const Square square{header.left, header.top, header.span, header.depth};
+    settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {
         BandJob job{name, path, header, static_cast<int>(r.size), r.samples, &r.palette, &r.colouring};
         return r.assemble ? assemble_bands(job) : render_part(job, r.part, r.resume);
@@ -223,7 +230,7 @@ int run_png(int argc, char **argv) {
         size = r.size != 0 ? static_cast<int>(r.size) : int{PICTURE_POINTS};
         const char *slash = to_stdout ? nullptr : std::strrchr(path, '/');
         progress_begin(to_stdout ? "standard output" : slash != nullptr ? slash + 1 : path, "rows");
-        render_square(Square{header.left, header.top, header.span, header.depth}, size, r.samples,
+        render_square(square, size, r.samples,
                       r.palette.map, smooth_colouring(r.colouring), rgb, show_rows);
         progress_end();
     }

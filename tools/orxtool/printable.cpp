@@ -2,8 +2,10 @@
 // before they are let through.
 #include "printable.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -52,4 +54,16 @@ std::string printable(const char *text) {
         ++i;
     }
     return out;
+}
+
+std::string shell_word(const std::string &text) {
+    bool plain = !text.empty();
+    for (unsigned char c : text)
+        plain = plain && c != 0 && (std::isalnum(c) || std::strchr("_./+-=:,@%", c) != nullptr);
+    if (plain)
+        return text;
+    std::string word = "'";
+    for (char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
 }

@@ -4,7 +4,8 @@
 // however unevenly the set is spread over the square. A piece forms the c
 // of all its samples, counts them with the engine's two-orbit loop (or
 // takes each sample's continuous value, for smooth colouring) and colours
-// its own pixels; nothing else is written.
+// its own pixels; nothing else is written. The values of a square's grid
+// are taken a row to a part, each written only by its own row's part.
 // Colour mapping reads the shared header's depth, which is set before the
 // workers start and not touched until they have finished.
 #include "render.h"
@@ -105,7 +106,45 @@ long render_piece(const void *context, int part) {
     return iterations;
 }
 
+// One row of square_values.
+struct ValuesWork {
+    RenderWork grid;  // the square and its spacing
+    double *values;
+};
+
+long row_values(const void *context, int part) {
+    const ValuesWork &w = *static_cast<const ValuesWork *>(context);
+    const int j = w.grid.parts_first_row + part;
+    long iterations = 0;
+    for (int i = 0; i < w.grid.size; ++i) {
+        long double c_re, c_im;
+        sample_point(w.grid, i, j, 0, 0, c_re, c_im);
+        const SmoothEscape escape = smooth_escape(c_re, c_im, w.grid.square->depth);
+        w.values[static_cast<long>(j) * w.grid.size + i] = escape.value;
+        iterations += escape.count;
+    }
+    return iterations;
+}
+
+long double grid_spacing(const Square &square, int size) {
+    return square.span / static_cast<long double>(size > 1 ? size - 1 : 1);
+}
+
 }  // namespace
+
+void square_values(const Square &square, int size, std::vector<double> &values) {
+    values.assign(static_cast<size_t>(size) * static_cast<size_t>(size), no_escape);
+    ValuesWork work{};
+    work.grid.square = &square;
+    work.grid.size = size;
+    work.grid.samples = 1;
+    work.grid.spacing = grid_spacing(square, size);
+    work.values = values.data();
+    for (int done = 0; done < size; done += PARTS_MAX) {
+        work.grid.parts_first_row = done;
+        run_parts(row_values, &work, size - done < PARTS_MAX ? size - done : PARTS_MAX);
+    }
+}
 
 int render_threads(void) { return worker_threads(); }
 
@@ -126,7 +165,7 @@ void render_band(const Square &square, int size, int first_row, int rows, int sa
     work.samples = samples;
     work.map = map;
     work.smooth = smooth;
-    work.spacing = square.span / static_cast<long double>(size > 1 ? size - 1 : 1);
+    work.spacing = grid_spacing(square, size);
     work.rgb = rgb.data();
     work.first_row = first_row;
     work.piece_pixels = PIECE_SAMPLES / (samples * samples);

@@ -1,7 +1,8 @@
 // Renders of any size: a picture's square at N x N points, each iterated
 // with the engine's own escape count and coloured as the picture colours
 // it, optionally with K x K samples averaged per pixel, on the engine's worker threads.
-// Smooth renders colour each sample by its continuous escape value instead.
+// Smooth renders colour each sample by its continuous escape value instead;
+// those values of a square's grid alone are what --density auto is taken from.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,12 @@ void render_square(const Square &square, int size, int samples, const uint8_t *m
 void render_band(const Square &square, int size, int first_row, int rows, int samples,
                  const uint8_t *map, const SmoothColouring *smooth, std::vector<uint8_t> &rgb,
                  void (*progress)(long done, long total));
+
+// values gets the continuous escape value (engine/smooth.h; no_escape for
+// the points that do not escape) of every point of the size x size grid
+// of the square, row by row from the top, as a render of that size takes
+// its one sample per pixel.
+void square_values(const Square &square, int size, std::vector<double> &values);
 
 // Threads for the work: the engine's own, as many as it iterates on
 // (ORX_THREADS, --threads, else one for each CPU the process may run on).
