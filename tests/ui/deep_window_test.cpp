@@ -5,6 +5,7 @@
 // is refused with a message while everything else stays.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -298,6 +299,43 @@ TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
               std::string::npos)
         << status;
     EXPECT_LT(status.size(), 300u) << status;
+}
+
+}  // namespace
+
+namespace {
+
+// S on either kind: smooth colours in place of the counts' (the title says
+// so, with the density), + makes them denser, S again brings back the
+// counts' colours exactly.
+TEST_F(DeepWindowTest, SmoothColourGoesOnAndOffOnBothKinds) {
+    compute_overview_file();
+    ASSERT_EQ(run_orxtool("deep --from all.orx 100 40 200 300 kid.orxd"), 0);
+    for (const char *name : {"all.orx", "kid.orxd"}) {
+        SCOPED_TRACE(name);
+        reset_ui_state();
+        load_shown(name);
+        // The picture as the counts colour it, without the crosshair's lines.
+        const std::vector<uint8_t> counts = picture_without_cursor(200, 200);
+        press('S');
+        work_until_keys_run_out();
+        EXPECT_NE(picture_without_cursor(200, 200), counts);
+        std::string status = headless_status();
+        size_t at = status.find("smooth colour, density ");
+        ASSERT_NE(at, std::string::npos) << status;
+        const double density = std::strtod(status.c_str() + at + 23, nullptr);
+        EXPECT_GT(density, 0);
+        press('+');
+        work_until_keys_run_out();
+        status = headless_status();
+        EXPECT_NEAR(std::strtod(status.c_str() + status.find("density ") + 8, nullptr), density * 1.5,
+                    density * 0.01)
+            << status;
+        press('S');
+        work_until_keys_run_out();
+        EXPECT_EQ(headless_status().find("smooth colour"), std::string::npos);
+        EXPECT_EQ(picture_without_cursor(200, 200), counts);
+    }
 }
 
 }  // namespace
