@@ -6,6 +6,7 @@
 // the grid and by the most zlib can unpack from that many bytes.
 #include "store/deep_file.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <bit>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -103,36 +103,84 @@ struct Bytes {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A decimal's value as sign x 0.DIGITS x 10^exponent, the digits without
+// leading or trailing zeros (none for zero).
+struct Decimal {
+    int sign = 0;
+    std::string digits;
+    long exponent = 0;
+};
+
 // [+-] digits [. digits] [(e|E) [+-] digits] with a digit before the
-// exponent and an exponent of at most DEEP_FILE_EXPONENT_MAX; sign is the
-// value's sign (0 when every digit of it is 0).
-bool decimal_field(const std::string &text, int &sign) {
+// exponent, and an exponent of at most DEEP_FILE_EXPONENT_MAX in size, so
+// that nothing a text can say costs more than reading it.
+bool decimal_field(const std::string &text, Decimal &d) {
     size_t i = 0, n = text.size();
     bool negative = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-'))
         ++i;
-    size_t digits = 0;
-    bool nonzero = false;
+    std::string all;
+    long fraction = 0;
     for (bool point = false; i < n && (is_digit(text[i]) || (text[i] == '.' && !point)); ++i) {
         point = point || text[i] == '.';
-        digits += is_digit(text[i]);
-        nonzero = nonzero || (is_digit(text[i]) && text[i] != '0');
+        if (is_digit(text[i])) {
+            all += text[i];
+            fraction += point;
+        }
     }
-    if (digits == 0)
+    if (all.empty())
         return false;
+    long exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
+        bool down = ++i < n && text[i] == '-';
         if (i < n && (text[i] == '+' || text[i] == '-'))
             ++i;
-        long exponent = 0;
         size_t start = i;
         for (; i < n && is_digit(text[i]) && exponent <= DEEP_FILE_EXPONENT_MAX; ++i)
             exponent = exponent * 10 + (text[i] - '0');
         if (i == start || exponent > DEEP_FILE_EXPONENT_MAX)
             return false;
+        exponent = down ? -exponent : exponent;
     }
-    sign = !nonzero ? 0 : negative ? -1 : 1;
+    size_t lead = all.find_first_not_of('0');
+    d = Decimal{};
+    if (lead != std::string::npos) {
+        d.sign = negative ? -1 : 1;
+        d.digits = all.substr(lead, all.find_last_not_of('0') + 1 - lead);
+        d.exponent = static_cast<long>(all.size() - lead) - fraction + exponent;
+    }
     return i == n;
+}
+
+// -1, 0 or 1 as |a| is below, equal to or above |b|.
+int compare_magnitudes(const Decimal &a, const Decimal &b) {
+    if (a.digits.empty() || b.digits.empty())
+        return a.digits.empty() == b.digits.empty() ? 0 : a.digits.empty() ? -1 : 1;
+    if (a.exponent != b.exponent)
+        return a.exponent < b.exponent ? -1 : 1;
+    int c = a.digits.compare(b.digits);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+Decimal bound(const std::string &text) {
+    Decimal d;
+    decimal_field(text, d);
+    return d;
+}
+
+// The bounds of the typed commands: the centre within 1e6 of 0, the span
+// above 0 and at most 8, and points at least 1e-4800 apart.
+const char *square_problem(const DeepFile &f) {
+    Decimal re, im, span;
+    if (!decimal_field(f.re, re) || !decimal_field(f.im, im))
+        return "its centre is not two decimal numbers";
+    if (compare_magnitudes(re, bound("1e6")) > 0 || compare_magnitudes(im, bound("1e6")) > 0)
+        return "its centre does not lie within 1e6 of 0";
+    if (!decimal_field(f.span, span) || span.sign <= 0 || compare_magnitudes(span, bound("8")) > 0)
+        return "its span is not a decimal number above 0 and at most 8";
+    if (compare_magnitudes(span, bound(std::to_string(f.size - 1) + "e-4800")) < 0)
+        return "its points are less than 1e-4800 apart";
+    return nullptr;
 }
 
 bool plain_file_name(const std::string &name) {
@@ -148,18 +196,15 @@ bool in_range(long v, long low, long high) { return v >= low && v <= high; }
 
 // The first field that is not what a deep picture can hold, or nullptr.
 const char *head_problem(const DeepFile &f) {
-    int re_sign, im_sign, span_sign;
     if (f.re.size() > DEEP_FILE_DECIMAL_MAX || f.im.size() > DEEP_FILE_DECIMAL_MAX ||
         f.span.size() > DEEP_FILE_DECIMAL_MAX)
         return "its numbers are longer than 65536 characters";
-    if (!decimal_field(f.re, re_sign) || !decimal_field(f.im, im_sign))
-        return "its centre is not two decimal numbers";
-    if (!decimal_field(f.span, span_sign) || span_sign <= 0)
-        return "its span is not a decimal number above 0";
-    if (!in_range(f.precision, DEEP_FILE_PRECISION_MIN, DEEP_FILE_PRECISION_MAX))
-        return "its precision is not 64 ... 65536 bits";
     if (!in_range(f.size, DEEP_FILE_SIZE_MIN, DEEP_FILE_SIZE_MAX))
         return "its size is not 2 ... 10000 points";
+    if (const char *problem = square_problem(f))
+        return problem;
+    if (!in_range(f.precision, DEEP_FILE_PRECISION_MIN, DEEP_FILE_PRECISION_MAX))
+        return "its precision is not 64 ... 65536 bits";
     if (!in_range(f.depth, 1, DEEP_DEPTH_MAX))
         return "its depth is not 1 ... 10000000";
     if (!in_range(f.palette, 1, DEEP_FILE_PALETTE_MAX))
@@ -213,7 +258,9 @@ bool put_stream(std::string &out, const std::vector<T> &values, std::string &err
     return true;
 }
 
-bool file_bytes(const DeepFile &f, std::string &out, std::string &error) {
+}  // namespace
+
+bool deep_file_encode(const DeepFile &f, std::string &out, std::string &error) {
     const char *problem = head_problem(f);
     size_t points = static_cast<size_t>(f.size) * static_cast<size_t>(f.size > 0 ? f.size : 0);
     if (problem == nullptr && f.counts.size() != points)
@@ -236,6 +283,8 @@ bool file_bytes(const DeepFile &f, std::string &out, std::string &error) {
            (f.smooth_values.empty() || put_stream(out, f.smooth_values, error)) &&
            (f.unsettled.empty() || put_stream(out, f.unsettled, error));
 }
+
+namespace {
 
 bool write_in_folder(const char *name, const std::string &bytes) {
     PlatformFile *file = file_create(name);
@@ -415,7 +464,7 @@ bool read_file(const char *name, DeepFile &file, std::string &error, ReadPart pa
 
 bool deep_file_write(const char *name, const DeepFile &file, std::string &error) {
     std::string bytes;
-    if (!file_bytes(file, bytes, error))
+    if (!deep_file_encode(file, bytes, error))
         return false;
     bool in_folder = std::strchr(name, '/') == nullptr;
     if ((in_folder ? write_in_folder(name, bytes) : write_path(name, bytes)))

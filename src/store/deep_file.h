@@ -53,6 +53,9 @@ struct DeepFile {
 // A field out of its range or arrays that are not one value a point are
 // refused before anything is written.
 bool deep_file_write(const char *name, const DeepFile &file, std::string &error);
+// The bytes deep_file_write writes, for a caller that publishes them with
+// other files as one; refused as deep_file_write refuses.
+bool deep_file_encode(const DeepFile &file, std::string &bytes, std::string &error);
 // Bounded, checked read of the whole file; false with a sentence in error for anything damaged.
 bool deep_file_read(const char *name, DeepFile &file, std::string &error);
 // Everything but the per-point arrays, for the file menu's panel and the chain walker (fast).

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdint>
@@ -77,6 +78,23 @@ void write_input(const char *name, const uint8_t *data, size_t size) {
         done += static_cast<size_t>(n);
     }
     close(fd);
+}
+
+// Writes the input as deep_name with its head's CRC-32 (bytes 16 ... 19, of
+// the head whose length bytes 12 ... 15 give) made to match; false when the
+// input holds no whole head.
+bool seal_deep_head(const uint8_t *data, size_t size) {
+    if (size < 20)
+        return false;
+    uint32_t length = data[12] | data[13] << 8 | data[14] << 16 | static_cast<uint32_t>(data[15]) << 24;
+    if (length > size - 20)
+        return false;
+    std::vector<uint8_t> bytes(data, data + size);
+    uLong crc = crc32(0, &bytes[20], length);
+    for (int i = 0; i < 4; ++i)
+        bytes[16 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    write_input(deep_name, bytes.data(), bytes.size());
+    return true;
 }
 
 // Runs one road of the program; its end through platform_exit is expected.
@@ -188,6 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     deep_file_read(deep_name, deep, error);
     static DeepChain chain;
     read_deep_chain(deep_name, chain);
+    // The same bytes with the head's checksum made right, so that the
+    // fields behind it are reached by more than a lucky guess.
+    if (seal_deep_head(data, size)) {
+        deep_file_read(deep_name, deep, error);
+        read_deep_chain(deep_name, chain);
+    }
     // orxtool's readings of it; the outputs, a folder, stop png and deep
     // before any point is coloured or computed.
     run_orxtool({"info", deep_name});

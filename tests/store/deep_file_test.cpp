@@ -194,6 +194,12 @@ TEST_F(DeepFileTest, DamagedFilesAreRefusedWithTheirFault) {
          [](auto &b) { replace_text(b, 2, "-1.0000000e-10"); seal_head(b); }, "span"},
         {"span zero",
          [](auto &b) { replace_text(b, 2, "0.000000000e10"); seal_head(b); }, "span"},
+        {"centre beyond 1e6",
+         [](auto &b) { replace_text(b, 0, (std::string(33, '0') + "1e7").c_str()); seal_head(b); },
+         "within 1e6"},
+        {"span above 8", [](auto &b) { replace_text(b, 2, "8.000000000001"); seal_head(b); }, "at most 8"},
+        {"points closer than 1e-4800",
+         [](auto &b) { replace_text(b, 2, "3.999999e-4800"); seal_head(b); }, "1e-4800 apart"},
         {"span exponent far too large",
          [](auto &b) { replace_text(b, 2, "1e-10000000000"); seal_head(b); }, "span"},
         {"parent with a folder",
@@ -209,6 +215,16 @@ TEST_F(DeepFileTest, DamagedFilesAreRefusedWithTheirFault) {
         EXPECT_NE(error.find("bad.orxd is a damaged deep picture"), std::string::npos) << d.name << ": " << error;
         EXPECT_NE(error.find(d.says), std::string::npos) << d.name << ": " << error;
         EXPECT_EQ(read.depth, 77) << d.name << ": the file read into was changed";
+    }
+    // Right at the bounds the square is taken.
+    for (const char *span : {"8.000000000000", "4.000000e-4800", "0.004000e-4797"}) {
+        std::vector<uint8_t> edge = bytes;
+        replace_text(edge, 2, span);
+        seal_head(edge);
+        write_file_bytes("edge.orxd", edge);
+        DeepFile read;
+        EXPECT_TRUE(deep_file_read("edge.orxd", read, error)) << span << ": " << error;
+        EXPECT_EQ(read.span, span);
     }
     DeepFile read;
     EXPECT_FALSE(deep_file_read("missing.orxd", read, error));

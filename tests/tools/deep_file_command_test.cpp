@@ -140,6 +140,9 @@ TEST_F(DeepFileCommands, TrailAndMovieFollowTheChainAndRefuseAParentMadeSince) {
     run = orxtool("movie c.orxd film --frames 3 --size 8 --no-video");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GT(read_png_rgb("film/frame00003.png").width, 0);
+    run = orxtool("movie all.orx to --frames 3 --size 8 --no-video --to c.orxd");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(read_png_rgb("to/frame00003.png").width, 0);
     EXPECT_EQ(orxtool("info a.orxd").out.find("chain        a.orxd < all.orx\n") != std::string::npos, true);
 
     // b.png made again elsewhere: c.orxd's square is not in it.

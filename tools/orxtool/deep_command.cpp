@@ -22,10 +22,10 @@
 #include "engine_run.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "long_chain.h"
 #include "palette_option.h"
 #include "progress.h"
 #include "render.h"
-#include "long_chain.h"
 #include "store/chain.h"
 #include "store/deep_file.h"
 
@@ -299,12 +299,12 @@ int check_outputs(const char *picture, const char *out, const char *counts, bool
     return status;
 }
 
+const char *progress_name;  // the output's name, for the progress line
+
 // The picture's own file: the coloured PNG, or the .orxd of every point's
 // count and smooth value (kept whatever the colouring, so that it can be
 // coloured either way later). An automatic density is settled from the
 // picture's own values first.
-const char *progress_name;
-
 int write_picture(DeepRequest &r, DeepParameters &p, const char *out, DeepPicture &grid) {
     bool file = is_deep_file_name(out);
     if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))

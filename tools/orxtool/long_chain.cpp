@@ -16,6 +16,7 @@
 #include "deep/decimal.h"
 #include "deep_orxd.h"
 #include "platform/platform.h"
+#include "printable.h"
 #include "store/deep_chain.h"
 
 namespace {
@@ -222,6 +223,7 @@ int check_parents_hold(const LongChain &chain) {
     std::fprintf(stderr,
                  "orxtool: the parent %s does not hold the square of %s: it is another picture "
                  "than the one %s was zoomed from\n",
-                 chain.links[k].name.c_str(), chain.links[k - 1].name.c_str(), chain.links[k - 1].name.c_str());
+                 printable(chain.links[k].name.c_str()).c_str(), printable(chain.links[k - 1].name.c_str()).c_str(),
+                 printable(chain.links[k - 1].name.c_str()).c_str());
     return EXIT_FAILED;
 }
