@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "support/tool_run.h"
 #include "ui/crosshair.h"
 #include "ui/file_menu.h"
+#include "ui/overview.h"
 #include "ui/shown_picture.h"
 #include "ui/work_fixtures.h"
 #include "ui/work_mode.h"
@@ -336,6 +338,72 @@ TEST_F(DeepWindowTest, SmoothColourGoesOnAndOffOnBothKinds) {
         EXPECT_EQ(headless_status().find("smooth colour"), std::string::npos);
         EXPECT_EQ(picture_without_cursor(200, 200), counts);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+C on a deep picture copies the deep --from line that makes its counts
+// again; at the end stop, the line of the square about the crosshair, which
+// orxtool takes.
+TEST_F(DeepWindowTest, CtrlCCopiesADeepLineThatOrxtoolTakes) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    ASSERT_EQ(run_orxtool("deep --from fine.orx 190 190 20 2000 one.orxd"), 0);
+    load_shown("one.orxd");
+    press(KEY_COPY);
+    work_until_keys_run_out();
+    std::string line = headless_clipboard();
+    ASSERT_EQ(line, "orxtool deep --from fine.orx 190 190 20 2000 one.png");
+    ToolRun run = orxtool(line.substr(std::strlen("orxtool ")) + " --counts again.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(counts_file("again.txt"), read_deep("one.orxd").counts);
+
+    // Three zooms of side 4 take fine.orx (spacing 1e-17) to the end stop.
+    std::string parent = "fine.orx";
+    for (const char *child : {"e1", "e2"}) {
+        ASSERT_EQ(run_orxtool("zoom " + parent + " 200 200 40 400 " + child), 0);
+        parent = std::string(child) + ".orx";
+    }
+    load_for_work_test("e2.orx");
+    ASSERT_EQ(picture_header.step < 1e-18L, true);
+    set_jump_mode(JUMP_OFF);
+    press(KEY_RIGHT, 190);  // the square about x = 390 is moved in
+    press(KEY_COPY);
+    work_until_keys_run_out();
+    line = headless_clipboard();
+    EXPECT_EQ(line, "orxtool deep --from e2.orx 359 180 40 400 e2-deep.png");
+    run = orxtool(line.substr(std::strlen("orxtool ")));
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+}
+
+// A deep picture whose points are as close as the deep render goes refuses
+// a further zoom with a message and a key, as the end stop does.
+TEST_F(DeepWindowTest, TheDeepEndRefusesAZoomWithAMessage) {
+    ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-4796 10 last.orxd"), 0);
+    load_shown("last.orxd");
+    ASSERT_EQ(shown_level(), 4798);
+    press(KEY_ENTER);
+    work_until_keys_run_out();
+    EXPECT_TRUE(note_shows("Deep end! No finer zoom is possible.", colour_label));
+    EXPECT_EQ(headless_status().rfind("deep end: ", 0), 0u) << headless_status();
+}
+
+}  // namespace
+
+namespace {
+
+// NEW after a deep picture works on the overview as an .orx picture.
+TEST_F(DeepWindowTest, NewAfterADeepPictureShowsTheOverview) {
+    compute_overview_file();
+    ASSERT_EQ(run_orxtool("deep --from all.orx 100 40 200 300 kid.orxd"), 0);
+    load_shown("kid.orxd");
+    ASSERT_TRUE(shown_is_deep());
+    std::filesystem::remove("all.orx");
+    EXPECT_EQ(run_program([] { new_overview_picture(); }), HEADLESS_KEYS_EXHAUSTED);
+    EXPECT_FALSE(shown_is_deep());
+    EXPECT_EQ(shown_depth(), 150);
+    EXPECT_EQ(headless_status().rfind("ALL (the overview) | depth 150 |", 0), 0u) << headless_status();
 }
 
 }  // namespace
