@@ -398,23 +398,46 @@ ZoomResult compute_deep_child(const char parent[NAME_SIZE], int16_t x0, int16_t 
     return ZOOM_NEW_PICTURE;
 }
 
-}  // namespace
+// The panel while a deep child is named: the shown picture as its origin.
+void show_deep_child_origin(const char saved_name[NAME_SIZE]) {
+    erase_shown_names();
+    char shown[PLATFORM_NAME_MAX];
+    shown_name(saved_name, NAME_SIZE, shown);
+    show_origin_name(shown);
+}
 
-ZoomResult zoom_dialogue(int16_t x0, int16_t y0) {
-    int16_t size = sized_square(x0, y0, 0);
+// Both dialogues: the square, the name, the depth and the question, then
+// the child computed as an .orx picture or, with `deep`, as a deep one
+// (a square of at least one point, a longer extension, a deeper depth).
+ZoomResult child_dialogue(int16_t x0, int16_t y0, bool deep) {
+    int16_t size = sized_square(x0, y0, deep ? 1 : 0);
     if (size < 0)
         return ZOOM_CANCELLED;
     char saved_name[NAME_SIZE];
     std::memcpy(saved_name, current_name, NAME_SIZE);
-    make_child_header(x0, y0, size);
-    if (!ask_file_name(saved_name, picture_extension, FIELD_SIZE - 1))
+    if (deep)
+        show_deep_child_origin(saved_name);
+    else
+        make_child_header(x0, y0, size);
+    if (!ask_file_name(saved_name, deep ? deep_extension : picture_extension,
+                       deep ? int16_t{DEEP_NAME_CHARS} : int16_t{FIELD_SIZE - 1}))
         return cancel_after_enter(saved_name);
-    ask_depth();
+    int32_t depth = 0;
+    if (deep)
+        depth = ask_deep_depth();
+    else
+        ask_depth();
     restore_note_line();
     if (!confirm_begin())
         return cancel_after_enter(saved_name);
-    return compute_child();
+    return deep ? compute_deep_child(saved_name, x0, y0, size, depth) : compute_child();
 }
+
+}  // namespace
+
+ZoomResult zoom_dialogue(int16_t x0, int16_t y0) { return child_dialogue(x0, y0, false); }
+
+ZoomResult deep_zoom_dialogue(int16_t x0, int16_t y0) { return child_dialogue(x0, y0, true); }
 
 void text_field(int16_t x, int16_t y, char *destination) {
     char text[FIELD_SIZE];
@@ -432,23 +455,4 @@ int16_t number_field(int16_t x, int16_t y) {
             return DEPTH_TOO_LARGE;
     }
     return static_cast<int16_t>(value);
-}
-
-ZoomResult deep_zoom_dialogue(int16_t x0, int16_t y0) {
-    int16_t size = sized_square(x0, y0, 1);
-    if (size < 0)
-        return ZOOM_CANCELLED;
-    char saved_name[NAME_SIZE];
-    std::memcpy(saved_name, current_name, NAME_SIZE);
-    erase_shown_names();
-    char shown[PLATFORM_NAME_MAX];
-    shown_name(saved_name, NAME_SIZE, shown);
-    show_origin_name(shown);
-    if (!ask_file_name(saved_name, deep_extension, DEEP_NAME_CHARS))
-        return cancel_after_enter(saved_name);
-    int32_t depth = ask_deep_depth();
-    restore_note_line();
-    if (!confirm_begin())
-        return cancel_after_enter(saved_name);
-    return compute_deep_child(saved_name, x0, y0, size, depth);
 }
