@@ -105,6 +105,7 @@ TEST_F(DeepFileCommands, PngColoursTheStoredCountsAsADeepPngOfThemLooks) {
         {"--palette 4 --smooth --density 0.25 --offset 7", "", "--palette 4 --smooth --density 0.25 --offset 7"},
         {"--palette 4", "--palette 2 --smooth --density 3", "--palette 2 --smooth --density 3"},
         {"", "--size 30", "--size 30"},
+        {"--smooth --density auto", "", "--smooth --density auto"},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(orxtool(numbers + " d.orxd --size 25 --force " + c.made).status, 0) << c.made;
@@ -178,6 +179,7 @@ TEST_F(DeepFileCommands, AnOrxdIsReplacedOnlyWhenForcedAndNeverWhileItIsAParent)
     ToolRun run = orxtool("deep --from all.orx 0 0 100 300 a.orxd --size 21");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+    EXPECT_EQ(orxtool("deep --from all.orx 0 0 100 300 A.ORXD --size 21").status, 2);  // the same file
     EXPECT_EQ(orxtool("deep --from all.orx 0 0 100 300 x.png --counts a.orxd").status, 2);
     EXPECT_EQ(read_file_bytes("a.orxd"), old);
     ASSERT_EQ(orxtool("deep --from all.orx 0 0 100 300 a.orxd --size 21 --force").status, 0);

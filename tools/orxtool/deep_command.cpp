@@ -303,18 +303,13 @@ const char *progress_name;  // the output's name, for the progress line
 
 // The picture's own file: the coloured PNG, or the .orxd of every point's
 // count and smooth value (kept whatever the colouring, so that it can be
-// coloured either way later). An automatic density is settled from the
-// picture's own values first.
+// coloured either way later). An automatic density is settled first, from
+// the picture's own values, and named in p.
 int write_picture(DeepRequest &r, DeepParameters &p, const char *out, DeepPicture &grid) {
     bool file = is_deep_file_name(out);
     if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
         return EXIT_USAGE;
-    if (r.colouring.automatic) {
-        std::vector<double> values;
-        picture_values(grid, values);
-        settle_density(r.colouring, values.data(), values.size());
-        p.colouring = colouring_text(r.colouring);
-    }
+    settle_picture_density(r.colouring, grid, p);
     if (file) {
         DeepFile deep;
         deep_file_of(p, grid, r.palette.number, r.colouring, deep);
@@ -361,6 +356,10 @@ int run_deep(int argc, char **argv) {
     if (status != EXIT_DONE)
         return status;
     char out[PATH_MAX], counts[PATH_MAX];
+    // An .orxd is a picture: an existing one is found as the explorer finds
+    // it, so that the guards below see the file the explorer would open.
+    if (is_deep_file_name(r.words.back()))
+        find_picture(r.words.back());
     if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !absolute_path(r.counts, counts)))
         return failure("the output path is too long", "");
     DeepParameters p;

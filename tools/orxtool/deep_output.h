@@ -9,6 +9,7 @@
 
 #include "deep/deep.h"
 #include "deep/deep_text.h"
+#include "colouring.h"
 #include "display/smooth_colour.h"
 
 // The colour of each count by the explorer's rule, through map (256 colours
@@ -20,6 +21,9 @@ void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
 // The continuous escape value of every sample of a grid rendered with
 // them, no_escape for those inside: what --density auto is settled from.
 void picture_values(const DeepPicture &grid, std::vector<double> &values);
+// With --density auto: the density settled from the grid's own values
+// (picture_values), and the PNG's colouring text of p with it. Else nothing.
+void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p);
 // The counts of the pixels' own points out of the sample grid (the middle
 // sample when samples is odd).
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);

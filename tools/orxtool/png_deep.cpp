@@ -166,6 +166,7 @@ int png_of_deep_file(const char *usage, int argc, char **argv) {
     r.colouring = colouring;
     if (!picture_grid(r, file, p, p.name.c_str(), grid))
         return EXIT_FAILED;
+    settle_picture_density(colouring, grid, p);
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(colouring), rgb);
     if (!write_png(to_stdout ? nullptr : out, p, rgb))
