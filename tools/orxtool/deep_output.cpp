@@ -54,34 +54,22 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
         rgb[c] = entry[c];
 }
 
-DeepStage shown_stage;
-const char *progress_label;
-
-void show_progress(DeepStage stage, long done, long total) {
-    if (stage != shown_stage) {
-        progress_end();
-        progress_begin(progress_label, stage == DEEP_STAGE_REFERENCE ? "reference iterations"
-                                       : stage == DEEP_STAGE_POINTS  ? "rows"
-                                       : stage == DEEP_STAGE_NARROW  ? "points again at 106 bits"
-                                       : stage == DEEP_STAGE_WIDE    ? "points again at 128 bits"
-                                       : stage == DEEP_STAGE_FINE    ? "points again at 320 bits"
-                                                                     : "tiles computed again");
-        shown_stage = stage;
-    }
-    progress_show(done, total);
+// One line for the whole computation, naming the stage that runs.
+void show_progress(void *, const DeepProgress &progress) {
+    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
+                                         "points again at 128 bits", "points again at 320 bits",
+                                         "points against their own references"};
+    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
 }  // namespace
 
 bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid) {
     DeepOptions options;
-    options.threads = render_threads();
     options.samples = samples;
     options.smooth = smooth;
     options.progress = show_progress;
-    progress_label = label;
-    shown_stage = DEEP_STAGE_POINTS;
-    progress_begin(label, "rows");
+    progress_begin(label, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
     progress_end();
