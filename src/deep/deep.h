@@ -33,8 +33,8 @@
 struct DeepSquare {
     std::string re, im;  // the centre
     std::string span;    // the side, a positive decimal
-    int32_t depth;       // 1 ... DEEP_DEPTH_MAX
-    long precision;      // bits; 0: chosen
+    int32_t depth = 0;   // 1 ... DEEP_DEPTH_MAX
+    long precision = 0;  // bits; 0: chosen
 };
 
 enum DeepMethod {
@@ -106,8 +106,10 @@ struct DeepPicture {
     // wide pass when any point was in doubt, and one for each tile of points
     // still in doubt after it.
     int references = 0;
-    std::vector<uint8_t> doubtful;  // per point: still not to be trusted
-    long doubtful_points = 0;       // how many are left so
+    // Per point: unsettled, its count not proven to be that of its exact
+    // decimal c (no error bound small enough, no two precisions agreeing).
+    std::vector<uint8_t> doubtful;
+    long doubtful_points = 0;  // how many are left so
     long reference_length = 0;  // iterations of the reference orbit
     DeepMethod method = DEEP_AUTO;  // the method used
     // Each from the start: to the reference's end, the first pass's, the

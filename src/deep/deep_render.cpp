@@ -11,6 +11,7 @@
 
 #include "deep/bilinear.h"
 #include "deep/decimal.h"
+#include "deep/exact_grid.h"
 #include "deep/first_pass.h"
 #include "deep/point.h"
 #include "deep/reference.h"
@@ -109,6 +110,11 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     SquareNumbers n(precision > 0 ? precision : 64);
     if (!read_numbers(square, n, error))
         return false;
+    ExactGrid grid;
+    if (!grid.set(square, size, options.samples)) {
+        error = "the square's decimals have exponents beyond 1e-100000 ... 1e100000";
+        return false;
+    }
     long double spacing = spacing_of(n, size, options.samples);
     size *= options.samples;
     if (!(spacing >= SPACING_MIN)) {
@@ -134,6 +140,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     PointWork work{&orbit, nullptr, mpfr_get_ld(n.re, MPFR_RNDN), mpfr_get_ld(n.im, MPFR_RNDN),
                    0.0L, 0.0L, square.depth, options.smooth};
     work.double_bound = double_bound_for(spacing);
+    work.c_error = c_error_for(precision, precision, std::fabs(work.centre_re) + std::fabs(work.centre_im));
     if (method != DEEP_DIRECT) {
         ReferenceTick tick{reference_tick, &run};
         if (!compute_reference(n.re, n.im, square.depth, orbit, &tick))
@@ -151,7 +158,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     if (!first_pass(work, method, spacing, run))
         return stopped(picture, error);
     picture.first_pass_seconds = seconds_since(run.start);
-    if (method != DEEP_DIRECT && options.repair && !repair_passes(n, spacing, run))
+    if (method != DEEP_DIRECT && options.repair && !repair_passes(n, grid, spacing, run))
         return stopped(picture, error);
     for (uint8_t d : picture.doubtful)
         picture.doubtful_points += d;

@@ -24,6 +24,8 @@ const char key_re[] = "ORX deep re", key_im[] = "ORX deep im", key_span[] = "ORX
            key_origin[] = "ORX origin", key_parent[] = "ORX parent", key_chain[] = "ORX chain",
            key_palette[] = "ORX palette", key_colouring[] = "ORX colouring",
            key_reference[] = "ORX deep reference", key_picture[] = "ORX picture";
+// What every keyword of the square, the grid and the reference begins with.
+const char deep_prefix[] = "ORX deep ";
 
 
 struct Reading {
@@ -120,4 +122,13 @@ DeepTextRead read_deep_text(const char *path, DeepParameters &p) {
     bool sound = r.software && r.re && r.im && r.span && r.depth && r.size && r.precision &&
                  p.origin_size >= 0;
     return sound ? DEEP_TEXT_FOUND : DEEP_TEXT_NONE;
+}
+
+bool carries_deep_text(const char *path) {
+    bool found = false;
+    auto take = [](const char *keyword, const char *, void *context) {
+        if (std::strncmp(keyword, deep_prefix, sizeof deep_prefix - 1) == 0)
+            *static_cast<bool *>(context) = true;
+    };
+    return read_png_text(path, take, &found) && found;
 }

@@ -34,3 +34,6 @@ enum DeepTextRead {
 };
 // Reads the chunks of a PNG file into p.
 DeepTextRead read_deep_text(const char *path, DeepParameters &p);
+// Whether a readable PNG carries any of the deep picture's chunks, sound or
+// not: such a file is a deep picture that outputs do not replace unasked.
+bool carries_deep_text(const char *path);

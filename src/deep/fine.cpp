@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "deep/doubt.h"
+#include "deep/mpfr_value.h"
 #include "deep/wide_start.h"
 
 namespace {
@@ -17,7 +19,6 @@ constexpr long double FINE_TOLERANCE = 0x1p-328L;
 // An escape test on the 80-bit values within this of 4 could go either way.
 constexpr long double FINE_TEST = 0x1p-60L;
 constexpr long double NEAR_ESCAPE = 2 - 0x1p-30L;
-constexpr long double DOUBT = 0x1p-10L;
 
 long double size_of(mpfr_srcptr re, mpfr_srcptr im) {
     return std::fabs(mpfr_get_ld(re, MPFR_RNDN)) + std::fabs(mpfr_get_ld(im, MPFR_RNDN));
@@ -48,8 +49,7 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     size_t length = orbit.fine_re.size();
     start.b_re.reset(FINE_BITS, length);
     start.b_im.reset(FINE_BITS, length);
-    mpfr_t b_re, b_im, a, t;
-    mpfr_inits2(FINE_BITS, b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
+    Mpfr b_re(FINE_BITS), b_im(FINE_BITS), a(FINE_BITS), t(FINE_BITS);
     mpfr_set_zero(b_re, 1);
     mpfr_set_zero(b_im, 1);
     start.b_re.push(b_re);
@@ -74,21 +74,18 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
         start.b_im.push(b_im);
         start.reach.push_back(reach);
     }
-    mpfr_clears(b_re, b_im, a, t, static_cast<mpfr_ptr>(nullptr));
 }
 
-PointResult fine_point(const PointWork &work, const FineStart &start, long k_re, long k_im,
-                       mpfr_srcptr half, FineScratch &s) {
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
-    mpfr_mul_si(s.dc_re, half, k_re, MPFR_RNDN);
-    mpfr_mul_si(s.dc_im, half, k_im, MPFR_RNDN);
     const long double dc_size = size_of(s.dc_re, s.dc_im);
     long m = linear_start_at(start.reach, dc_size);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
                     s.dc_re, s.dc_im, s.a, s.t);
     long double error = (static_cast<long double>(m) * (FINE_TOLERANCE + 4 * FINE_ROUNDING) + FINE_ROUNDING) *
-                        size_of(s.z_re, s.z_im);
+                            size_of(s.z_re, s.z_im) +
+                        size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]) * work.c_error;
     bool unsure = false;
     int32_t n = static_cast<int32_t>(m);
     long double w_re = 0, w_im = 0;
@@ -100,7 +97,7 @@ PointResult fine_point(const PointWork &work, const FineStart &start, long k_re,
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
-        if (w2 >= (2 - error - FINE_TEST) * (2 - error - FINE_TEST))
+        if (may_escape(w2, error + FINE_TEST))
             unsure = true;
         long double zr = mpfr_get_ld(s.z_re, MPFR_RNDN), zi = mpfr_get_ld(s.z_im, MPFR_RNDN);
         if (m == length || w2 < zr * zr + zi * zi) {
@@ -114,7 +111,8 @@ PointResult fine_point(const PointWork &work, const FineStart &start, long k_re,
         mpfr_srcptr Z_re = orbit.fine_re[static_cast<size_t>(m)], Z_im = orbit.fine_im[static_cast<size_t>(m)];
         long double z_size = std::fabs(zr) + std::fabs(zi);
         long double Z_size = std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]);
-        error = 2 * std::sqrt(w2) * error + FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        error = 2 * std::sqrt(w2) * error + FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
+                work.c_error;
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im) + dc_re
         mpfr_add(s.a, Z_re, s.w_re, MPFR_RNDN);
         mpfr_add(s.b, Z_im, s.w_im, MPFR_RNDN);
@@ -131,7 +129,6 @@ PointResult fine_point(const PointWork &work, const FineStart &start, long k_re,
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     long double w2 = w_re * w_re + w_im * w_im;
-    long double margin = error + FINE_TEST;
-    result.doubtful = unsure || !(error <= DOUBT) || (escaped && w2 < (2 + margin) * (2 + margin));
+    result.doubtful = count_in_doubt(unsure, error, escaped, w2, error + FINE_TEST);
     return result;
 }

@@ -36,7 +36,7 @@ struct FineScratch {
     FineScratch &operator=(const FineScratch &) = delete;
 };
 
-// The point c = C + dc with dc = (k_re half, k_im half), against
-// work.orbit's fine parts; doubtful when even this bound grew too large.
-PointResult fine_point(const PointWork &work, const FineStart &start, long k_re, long k_im,
-                       mpfr_srcptr half, FineScratch &s);
+// The point c = C + dc with dc = (s.dc_re, s.dc_im), set by the caller,
+// against work.orbit's fine parts; doubtful when even this bound grew too
+// large.
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s);

@@ -7,6 +7,7 @@
 
 #include <mpfr.h>
 
+#include <utility>
 #include <vector>
 
 class MpfrArray {
@@ -14,8 +15,18 @@ public:
     MpfrArray() = default;
     MpfrArray(const MpfrArray &) = delete;
     MpfrArray &operator=(const MpfrArray &) = delete;
+    // A moved vector is left empty, so the numbers are the new owner's alone.
     MpfrArray(MpfrArray &&) = default;
-    MpfrArray &operator=(MpfrArray &&) = default;
+    // The target's own numbers are cleared before it takes the others'.
+    MpfrArray &operator=(MpfrArray &&other) noexcept {
+        if (this != &other) {
+            clear();
+            numbers_ = std::move(other.numbers_);
+            other.numbers_.clear();
+            bits_ = other.bits_;
+        }
+        return *this;
+    }
     ~MpfrArray() { clear(); }
 
     // Empties the array; the numbers pushed from now on have `bits`.

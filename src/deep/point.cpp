@@ -5,9 +5,11 @@
 // colouring takes everywhere, so that it is the value png --smooth gives.
 #include "deep/point.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "deep/deep.h"
+#include "deep/doubt.h"
 #include "engine/smooth.h"
 
 namespace {
@@ -15,11 +17,20 @@ namespace {
 // An upper bound of one rounding of an 80-bit orbit, relative, with room
 // for the roundings of the bound itself where it is kept in double.
 constexpr double ROUNDING_BOUND = 0x1.0001p-63;
-// The error bound holds while the error is this small (its square is left
-// out); an orbit whose bound grows past it is not to be trusted.
-constexpr long double DOUBT = 0x1p-10L;
 
 }  // namespace
+
+// c rounded to nearest at c_bits is off by at most 2^-c_bits |c| in the L1
+// size; a reference step at reference_bits by at most 2^(8 - bits) (nine
+// roundings, each of a value below 8 in size while |Z| < 2 and |C| <= 2,
+// and 1 for larger centres); twice their sum, for the roundings of this
+// sum and of the bounds it is added to. In long double: at the precisions
+// of spacings below 1e-300 it is below the range of double.
+long double c_error_for(long c_bits, long reference_bits, long double c_size) {
+    long double c_part = std::ldexp(c_size, static_cast<int>(-c_bits));
+    long double reference_part = std::ldexp(std::max(1.0L, c_size), static_cast<int>(8 - reference_bits));
+    return 2 * (c_part + reference_part);
+}
 
 double point_escape_value(const PointWork &work, int32_t count, long double z_re, long double z_im,
                           long double dc_re, long double dc_im) {
@@ -52,12 +63,16 @@ namespace {
 // where the spacing leaves every term of it inside the range of double
 // (PointWork::double_bound), which keeps it off the x87 stack, whose spills
 // of the orbit's values would cost a quarter of the time; long double below.
-template <class B>
-PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im) {
+template <class B, bool Traced = false>
+PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im,
+                           const OrbitTrace *trace = nullptr) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
     constexpr B rounding = static_cast<B>(ROUNDING_BOUND);
     const B dc_size = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im));
+    const B c_error = static_cast<B>(work.c_error);
+    // The error every step gains whatever z is: dc's and c's.
+    const B step_error = rounding * dc_size + c_error;
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
     B error = 0;
     bool unsure = false;
@@ -66,11 +81,13 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     while (n <= work.depth) {
         w_re = Z_re[m] + z_re;
         w_im = Z_im[m] + z_im;
+        if constexpr (Traced)
+            trace->step(trace->context, n, Wide{w_re, 0}, Wide{w_im, 0}, static_cast<long double>(error));
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
         B w2_bound = static_cast<B>(w2);
-        if (w2_bound >= (2 - error) * (2 - error))
+        if (may_escape(w2_bound, error + static_cast<B>(ESCAPE_MARGIN)))
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
@@ -93,7 +110,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
-            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size);
+            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size) +
+                    b_size * c_error;
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -103,7 +121,9 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             Z_bound = work.orbit->size[static_cast<size_t>(m)];
         else
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
-        error = 2 * std::sqrt(w2_bound) * error + rounding * (4 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_size);
+        // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
+        // 80-bit), 4u |z|^2 for z^2, 2u |dc| (docs/deep_numerics.md).
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound) + step_error;
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -113,7 +133,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     B w2 = static_cast<B>(w_re * w_re + w_im * w_im);
-    result.doubtful = unsure || !(error <= static_cast<B>(DOUBT)) || (escaped && w2 < (2 + error) * (2 + error));
+    result.doubtful = count_in_doubt(unsure, error, escaped, w2, error + static_cast<B>(ESCAPE_MARGIN));
     return result;
 }
 
@@ -173,8 +193,8 @@ Wide started_delta(const WideStart &start, long m, Wide dc_re, Wide dc_im, Wide 
 // when there is one; the escape and rebasing tests read the high parts. A
 // pair of doubles whose z grows too small for its range ends the orbit as
 // doubtful.
-template <class T>
-PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
+template <class T, bool Traced = false>
+PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, const OrbitTrace *trace = nullptr) {
     using K = PairKind<T>;
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = orbit.length;
@@ -191,7 +211,10 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
             z_re = K::of(re);
             z_im = K::of(im);
             T relative = static_cast<T>(m) * static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING);
-            error = (relative + pair_rounding<T>) * (std::fabs(z_re.hi) + std::fabs(z_im.hi));
+            const Wide &b_re = work.start->b_re[static_cast<size_t>(m)], &b_im = work.start->b_im[static_cast<size_t>(m)];
+            T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
+            error = (relative + pair_rounding<T>) * (std::fabs(z_re.hi) + std::fabs(z_im.hi)) +
+                    b_size * static_cast<T>(work.c_error);
         }
     }
     int32_t n = static_cast<int32_t>(m);
@@ -200,10 +223,13 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
         Pair<T> Z_re = K::Z_re(orbit, m), Z_im = K::Z_im(orbit, m);
         w_re = Z_re + z_re;
         w_im = Z_im + z_im;
+        if constexpr (Traced)
+            trace->step(trace->context, n, Wide{w_re.hi, w_re.lo}, Wide{w_im.hi, w_im.lo},
+                        static_cast<long double>(error));
         T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
         if (w2 >= 4)
             break;
-        if (w2 >= (2 - error - K::TEST) * (2 - error - K::TEST))
+        if (may_escape(w2, error + K::TEST))
             unsure = true;
         T z2 = z_re.hi * z_re.hi + z_im.hi * z_im.hi;
         if (m == length || w2 < z2) {
@@ -221,7 +247,7 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
             break;
         }
         error = 2 * std::sqrt(w2) * error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
-                K::UNDERFLOW;
+                K::UNDERFLOW + static_cast<T>(work.c_error);
         // 2 Z z + z^2 in four products, with W = Z + z:
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
         Factor<T> zr = factor(z_re), zi = factor(z_im);
@@ -234,9 +260,7 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) 
     PointResult result{n, point_escape_value(work, n, w_re.hi, w_im.hi, dc_re_wide.hi, dc_im_wide.hi), false};
     bool escaped = n <= work.depth;
     T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
-    T margin = error + K::TEST;
-    result.doubtful = !in_range || unsure || !(error <= static_cast<T>(DOUBT)) ||
-                      (escaped && w2 < (2 + margin) * (2 + margin));
+    result.doubtful = !in_range || count_in_doubt(unsure, error, escaped, w2, error + K::TEST);
     return result;
 }
 
@@ -248,4 +272,18 @@ PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im) {
 
 PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im) {
     return pair_point<double>(work, dc_re, dc_im);
+}
+
+PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace) {
+    switch (kind) {
+    case POINT_80_DOUBLE_BOUND:
+        return perturbed_with<double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_80:
+        return perturbed_with<long double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_NARROW:
+        return pair_point<double, true>(work, dc_re, dc_im, &trace);
+    case POINT_WIDE:
+        break;
+    }
+    return pair_point<long double, true>(work, dc_re, dc_im, &trace);
 }

@@ -22,10 +22,24 @@ struct PointWork {
     // where every term of it is inside the range of double: spacings of
     // DOUBLE_BOUND_SPACING and more (double_bound_for).
     bool double_bound = false;
+    // Added to the error bound each step: how far the c iterated may be
+    // from the point's exact decimal c, and the reference's own rounding a
+    // step (c_error_for); a constant error each step acts as an error of c.
+    long double c_error = 0;
 };
+
+// The c error for c rounded at c_bits with |re c| + |im c| = c_size, and a
+// reference orbit iterated at reference_bits (docs/deep_numerics.md, "The
+// point that is computed").
+long double c_error_for(long c_bits, long reference_bits, long double c_size);
 
 inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;
 inline bool double_bound_for(long double spacing) { return spacing >= DOUBLE_BOUND_SPACING; }
+
+// What the escape test's own arithmetic may be off by, beside the orbit's
+// error: W = Z + z rounded from the rounded Z, and |W|^2 in three roundings
+// (docs/deep_numerics.md, "Escape tests").
+inline constexpr long double ESCAPE_MARGIN = 0x1p-60L;
 
 struct PointResult {
     int32_t count;
@@ -57,3 +71,16 @@ PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im);
 // against an orbit with its narrow parts (narrow_orbit); also doubtful when
 // z grows too small for the range of double.
 PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im);
+
+// For tests of the bounds: called at every step an orbit computes (not
+// those a bilinear step skips) with the step, W as computed and the bound
+// of its error before the step.
+struct OrbitTrace {
+    void (*step)(void *context, long n, Wide w_re, Wide w_im, long double error);
+    void *context;
+};
+enum PointKind { POINT_80, POINT_80_DOUBLE_BOUND, POINT_NARROW, POINT_WIDE };
+// The point as perturbed_point (its bound kept in long double or double),
+// narrow_point or wide_point computes it, traced; for the 80-bit kinds dc
+// is the high parts.
+PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace);

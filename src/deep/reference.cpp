@@ -3,27 +3,25 @@
 // every point is tested against.
 #include "deep/reference.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "deep/mpfr_value.h"
 
 namespace {
 
 enum { PROGRESS_EVERY = 4096 };
 
+// Z from 0, at the precision of C.
 struct Work {
-    mpfr_t re, im, re2, im2, sum, rest;
-    mpfr_t hi;  // 64 bits: an 80-bit value exactly
+    explicit Work(mpfr_prec_t precision)
+        : re(precision), im(precision), re2(precision), im2(precision), sum(precision), rest(precision), hi(64) {
+        mpfr_set_zero(re, 1);
+        mpfr_set_zero(im, 1);
+    }
+    Mpfr re, im, re2, im2, sum, rest;
+    Mpfr hi;  // 64 bits: an 80-bit value exactly
 };
-
-void work_init(Work &w, mpfr_prec_t precision) {
-    mpfr_inits2(precision, w.re, w.im, w.re2, w.im2, w.sum, w.rest, static_cast<mpfr_ptr>(nullptr));
-    mpfr_init2(w.hi, 64);
-    mpfr_set_zero(w.re, 1);
-    mpfr_set_zero(w.im, 1);
-}
-
-void work_clear(Work &w) {
-    mpfr_clears(w.re, w.im, w.re2, w.im2, w.sum, w.rest, w.hi, static_cast<mpfr_ptr>(nullptr));
-}
 
 }  // namespace
 
@@ -62,8 +60,7 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
                        const ReferenceTick *tick, bool wide, mpfr_prec_t fine_bits) {
     mpfr_prec_t precision = mpfr_get_prec(c_re) > mpfr_get_prec(c_im) ? mpfr_get_prec(c_re)
                                                                         : mpfr_get_prec(c_im);
-    Work w;
-    work_init(w, precision);
+    Work w(precision);
     orbit.re.assign(1, 0.0L);
     orbit.im.assign(1, 0.0L);
     orbit.size.assign(1, 0.0);
@@ -106,8 +103,20 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
             going = tick->call(tick->context, n, limit);
     }
     orbit.length = n;
-    work_clear(w);
     return going;
+}
+
+int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double &z_re, long double &z_im) {
+    Work w(std::max(mpfr_get_prec(c_re), mpfr_get_prec(c_im)));
+    z_re = z_im = 0;
+    int32_t n = 0;
+    while (n <= depth && z_re * z_re + z_im * z_im < 4.0L) {
+        step(w, c_re, c_im);
+        ++n;
+        z_re = mpfr_get_ld(w.re, MPFR_RNDN);
+        z_im = mpfr_get_ld(w.im, MPFR_RNDN);
+    }
+    return n;
 }
 
 void narrow_orbit(ReferenceOrbit &orbit) {

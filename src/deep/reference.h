@@ -37,6 +37,12 @@ void narrow_orbit(ReferenceOrbit &orbit);
 // (64 bits) and rest (x's precision) are the caller's scratch numbers.
 Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest);
 
+// The count of c = (c_re, c_im) by its own orbit at the precision of c_re,
+// as a reference orbit of it would give it: the steps until the 80-bit
+// values of Z have |Z|^2 >= 4, or depth + 1; z_re and z_im: the Z it
+// escaped at.
+int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double &z_re, long double &z_im);
+
 // Called every few thousand iterations with the iterations done and the
 // limit; false stops the orbit.
 struct ReferenceTick {

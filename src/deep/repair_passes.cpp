@@ -21,6 +21,7 @@
 #include <limits>
 #include <vector>
 
+#include "deep/exact_grid.h"
 #include "deep/fine.h"
 #include "engine/workers.h"
 
@@ -29,16 +30,18 @@ namespace {
 constexpr size_t LAST_ROUND_MAX = 256;
 
 struct Repair {
-    Repair(const SquareNumbers &numbers, RenderRun &render) : n(&numbers), run(&render), half(numbers.re.bits()) {}
+    Repair(const SquareNumbers &numbers, const ExactGrid &exact, RenderRun &render)
+        : n(&numbers), grid(&exact), run(&render) {}
     const SquareNumbers *n;
+    const ExactGrid *grid;
     RenderRun *run;
-    Mpfr half;  // half a spacing, span / (2 (N - 1) K), exact
     long double half_80 = 0;
     int size = 0;  // points a side of the grid
     int32_t depth = 0;
     bool smooth = false;
     DeepPicture *picture = nullptr;
     std::vector<std::vector<size_t>> tiles;  // the doubtful points of each tile
+    bool last_round = false;                 // tiles of one point
     std::atomic<int> references{0};          // pairs with the reading after the round
 };
 
@@ -100,6 +103,31 @@ void report_changes(const Repair &r, const Before &b) {
     }
 }
 
+// The first reference once more, for the passes after the first: iterated
+// at REFERENCE_MORE bits above the numbers' own for the pairs, FINE_MORE for
+// the fine pass (c is the same value), and the points' c rounded there too,
+// so that the reference's own roundings, which its chaotic stretches
+// amplify as they do a point's, and the distance of the points' c from the
+// exact decimal stay below what the pass's own roundings charge
+// (docs/deep_numerics.md, "The point that is computed").
+enum { REFERENCE_MORE = 64, FINE_MORE = 256 };
+
+// A point's exact grid point rounded at the scratch's precision (above the
+// working precision, so that it is nearer the exact decimal than the
+// bounds of the pass carry), less the first reference's c, rounded once at
+// the precision of d_re and d_im: the delta of the point's own c, where the
+// sum of the rounded centre and a rounded offset would be another c.
+struct DeltaScratch {
+    explicit DeltaScratch(mpfr_prec_t bits) : re(bits), im(bits) {}
+    Mpfr re, im;
+};
+
+void exact_delta(const Repair &r, size_t at, DeltaScratch &s, mpfr_ptr d_re, mpfr_ptr d_im) {
+    r.grid->point(offset_re(r, at), offset_im(r, at), s.re, s.im);
+    mpfr_sub(d_re, s.re, r.n->re, MPFR_RNDN);
+    mpfr_sub(d_im, s.im, r.n->im, MPFR_RNDN);
+}
+
 bool reference_tick(void *context, long done, long limit) {
     RenderRun &run = *static_cast<RenderRun *>(context);
     progress_step(run.progress, done, limit);
@@ -113,16 +141,50 @@ struct RepairRun {
     int first;  // the tile of part 0
 };
 
+// A tile's reference is its deepest point, rounded and iterated at
+// TILE_MORE bits above the working precision, so that its own roundings
+// and its distance from the exact decimal stay far below what the 80-bit
+// orbits against it charge; the deepest point itself (dc = 0) carries only
+// those, and is sure when they stay small along its orbit.
+//
+// In the last round a point still in doubt is its own reference: its count
+// is taken when the orbit of the same exact grid point at SETTLE_MORE bits
+// more gives the same count as the reference's, else the count at those
+// bits when SETTLE_MORE more again agree, and so on SETTLE_TRIES times; a
+// count that never settles is left in doubt (docs/deep_numerics.md,
+// "Settled counts").
+enum { TILE_MORE = 128, SETTLE_MORE = 256, SETTLE_TRIES = 3 };
+
+PointResult settled_point(const Repair &r, const PointWork &work, int32_t k_re, int32_t k_im, long bits,
+                          PointResult p) {
+    p.doubtful = true;
+    int32_t before = p.count;
+    for (int t = 0; t < SETTLE_TRIES; ++t) {
+        bits += SETTLE_MORE << t;
+        Mpfr re(bits), im(bits);
+        r.grid->point(k_re, k_im, re, im);
+        long double z_re = 0, z_im = 0;
+        int32_t count = own_count(re, im, r.depth, z_re, z_im);
+        if (count == before) {
+            p.doubtful = false;
+            if (count != p.count) {
+                p.count = count;
+                p.smooth = point_escape_value(work, count, z_re, z_im, 0.0L, 0.0L);
+            }
+            break;
+        }
+        before = count;
+    }
+    return p;
+}
+
 void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &orbit, Mpfr &re, Mpfr &im) {
     size_t deepest = points[0];
     for (size_t at : points)
         if (r.picture->counts[at] > r.picture->counts[deepest])
             deepest = at;
     int32_t k_re = offset_re(r, deepest), k_im = offset_im(r, deepest);
-    mpfr_mul_si(re, r.half, k_re, MPFR_RNDN);
-    mpfr_add(re, re, r.n->re, MPFR_RNDN);
-    mpfr_mul_si(im, r.half, k_im, MPFR_RNDN);
-    mpfr_add(im, im, r.n->im, MPFR_RNDN);
+    r.grid->point(k_re, k_im, re, im);
     // As long as the tile's orbits last, with room for them to last longer.
     int32_t longest = r.picture->counts[deepest];
     int32_t limit = longest > r.depth ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
@@ -130,10 +192,12 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
     work.double_bound = double_bound_for(2 * r.half_80);
+    work.c_error = c_error_for(re.bits(), re.bits(), std::fabs(work.centre_re) + std::fabs(work.centre_im));
     for (size_t at : points) {
         PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                         static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
-        p.doubtful = at != deepest && p.doubtful;
+        if (at == deepest && p.doubtful && r.last_round)
+            p = settled_point(r, work, k_re, k_im, re.bits(), p);
         keep_point(*r.picture, at, p, r.smooth);
     }
     r.references.fetch_add(1);  // pairs with the load in repair_passes, after run_parts
@@ -143,7 +207,8 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
 long tile_part(const void *context, int part) {
     const RepairRun &run = *static_cast<const RepairRun *>(context);
     ReferenceOrbit orbit{};
-    Mpfr re(run.repair->n->re.bits()), im(run.repair->n->re.bits());
+    long bits = run.repair->n->re.bits() + TILE_MORE;
+    Mpfr re(bits), im(bits);
     repair_tile(*run.repair, run.repair->tiles[static_cast<size_t>(run.first + part)], orbit, re, im);
     return orbit.length;
 }
@@ -178,6 +243,7 @@ bool tile_rounds(Repair &r) {
     for (int side : {32, 8, 2, 1}) {
         if (!group_doubtful(r, side) || (side == 1 && r.tiles.size() > LAST_ROUND_MAX))
             break;
+        r.last_round = side == 1;
         Before before = before_of(r, doubtful_points(r));
         int tiles = static_cast<int>(r.tiles.size());
         progress_stage(r.run->progress, DEEP_STAGE_REPAIR, static_cast<long>(before.points.size()));
@@ -205,21 +271,26 @@ struct PairPass {
     Repair *repair;
     const PointWork *work;  // the first reference's, with its low and narrow parts
     PointResult (*point)(const PointWork &, Wide, Wide);
-    Wide half;  // r.half to about 128 bits
     std::vector<size_t> points;
     size_t first;  // the point of part 0
     size_t slice;  // points a part
 };
 
+// The exact delta to about 128 bits (one rounding to PAIR_DELTA_BITS, then
+// split exactly into two 80-bit parts).
+enum { PAIR_DELTA_BITS = 128 };
+
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
+    DeltaScratch scratch(r.n->re.bits() + REFERENCE_MORE);
+    Mpfr d_re(PAIR_DELTA_BITS), d_im(PAIR_DELTA_BITS), hi64(64), rest(PAIR_DELTA_BITS);
     long iterations = 0;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
     for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
         size_t at = pass.points[q];
-        Wide dc_re = pass.half * wide_of(static_cast<long double>(offset_re(r, at)));
-        Wide dc_im = pass.half * wide_of(static_cast<long double>(offset_im(r, at)));
+        exact_delta(r, at, scratch, d_re, d_im);
+        Wide dc_re = wide_of_mpfr(d_re, hi64, rest), dc_im = wide_of_mpfr(d_im, hi64, rest);
         PointResult p = pass.point(*pass.work, dc_re, dc_im);
         keep_point(*r.picture, at, p, r.smooth);
         iterations += p.count;
@@ -264,19 +335,21 @@ bool pair_pass(PairPass &pass, DeepStage stage) {
     return run_slices(pass, pair_part, stage);
 }
 
-// The first reference once more, for the passes after the first: iterated
-// at REFERENCE_MORE bits above the numbers' own (c is the same value), so
-// that its own roundings, which its chaotic stretches amplify as they do a
-// point's, stay below what the pairs and the fine pass carry.
-enum { REFERENCE_MORE = 64 };
-
 bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits) {
-    Mpfr re(r.n->re.bits() + REFERENCE_MORE), im(r.n->re.bits() + REFERENCE_MORE);
+    long more = fine_bits > 0 ? FINE_MORE : REFERENCE_MORE;
+    Mpfr re(r.n->re.bits() + more), im(r.n->re.bits() + more);
     mpfr_set(re, r.n->re, MPFR_RNDN);
     mpfr_set(im, r.n->im, MPFR_RNDN);
     progress_stage(r.run->progress, DEEP_STAGE_REFERENCE, 0, progress_after(r.run->progress));
     ReferenceTick tick{reference_tick, r.run};
     return compute_reference(re, im, limit, orbit, &tick, true, fine_bits);
+}
+
+// The c error of the passes against the first reference computed again
+// `more` bits above the working precision, their points' c rounded there.
+long double first_reference_again_error(const Repair &r, const PointWork &work, long more) {
+    long bits = r.n->re.bits() + more;
+    return c_error_for(bits, bits, std::fabs(work.centre_re) + std::fabs(work.centre_im));
 }
 
 // The smallest |dc_re| + |dc_im| of the points, for the linear start.
@@ -305,9 +378,8 @@ bool pair_passes(Repair &r) {
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
-    PairPass pass{&r, &work, narrow_point, Wide{0, 0}, {}, 0, PAIR_SLICE};
-    Mpfr hi64(64), rest(r.half.bits());
-    pass.half = wide_of_mpfr(r.half, hi64, rest);
+    work.c_error = first_reference_again_error(r, work, REFERENCE_MORE);
+    PairPass pass{&r, &work, narrow_point, {}, 0, PAIR_SLICE};
     r.references.fetch_add(1);  // pairs with the load in repair_passes
     if (!pair_pass(pass, DEEP_STAGE_NARROW))
         return false;
@@ -331,11 +403,13 @@ long fine_part(const void *context, int part) {
     const FinePass &pass = *static_cast<const FinePass *>(context);
     Repair &r = *pass.repair;
     FineScratch scratch;
+    DeltaScratch exact(r.n->re.bits() + FINE_MORE);
     long iterations = 0;
     size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
     for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
         size_t at = pass.points[q];
-        PointResult p = fine_point(*pass.work, *pass.start, offset_re(r, at), offset_im(r, at), r.half, scratch);
+        exact_delta(r, at, exact, scratch.dc_re, scratch.dc_im);
+        PointResult p = fine_point(*pass.work, *pass.start, scratch);
         keep_point(*r.picture, at, p, r.smooth);
         iterations += p.count;
     }
@@ -358,6 +432,7 @@ bool fine_pass(Repair &r) {
     build_fine_start(orbit, nearest_offset(r, pass.points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
                    0.0L, 0.0L, r.depth, r.smooth};
+    work.c_error = first_reference_again_error(r, work, FINE_MORE);
     pass.work = &work;
     pass.start = &start;
     r.references.fetch_add(1);  // pairs with the load in repair_passes
@@ -380,12 +455,9 @@ bool all_passes(Repair &r) {
 
 }  // namespace
 
-bool repair_passes(const SquareNumbers &n, long double spacing, RenderRun &run) {
+bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run) {
     DeepPicture &picture = *run.picture;
-    int samples = run.options->samples;
-    Repair r(n, run);
-    mpfr_div_ui(r.half, n.span, 2UL * static_cast<unsigned long>(picture.size / samples - 1), MPFR_RNDN);
-    mpfr_div_ui(r.half, r.half, static_cast<unsigned long>(samples), MPFR_RNDN);
+    Repair r(n, grid, run);
     r.half_80 = spacing / 2;
     r.size = picture.size;
     r.depth = picture.depth;

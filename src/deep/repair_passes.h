@@ -7,6 +7,9 @@
 
 #include "deep/render_run.h"
 
-// The doubtful points of run.picture computed again; `spacing` is the
-// grid's in 80-bit. False when the run was cancelled.
-bool repair_passes(const SquareNumbers &n, long double spacing, RenderRun &run);
+class ExactGrid;
+
+// The doubtful points of run.picture computed again, each at its exact
+// grid point (deep/exact_grid.h); `spacing` is the grid's in 80-bit.
+// False when the run was cancelled.
+bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run);

@@ -70,9 +70,6 @@ enum { SCREENSHOT_NOTICE_MS = 4000 };
 // noted) for anything else, without waiting on a FIFO.
 int open_regular_file(const char *path);
 
-// The reason the next file_error() gives.
-void note_file_error(const char *reason);
-
 // The mode a newly created file gets under the umask (a temporary file is
 // made 0600); false (reason noted) when it cannot be set.
 bool give_created_mode(const char *path);

@@ -1,12 +1,14 @@
 // Picture and data files for both backends: plain names in the current folder
 // resolved without regard to case (as the old file system did), the program's
 // data folder, and writes that go to a temporary file renamed over the target
-// only when complete, so that a failed save never destroys a picture. Only
-// regular files are ever read: a FIFO or a device must never block or feed
-// the program.
+// only when complete, so that a failed save never destroys a picture. A name
+// that is a symbolic link is written at the end of its links, never over the
+// link itself. Only regular files are ever read: a FIFO or a device must
+// never block or feed the program.
 #include "platform/platform.h"
 #include "platform/backend.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -30,8 +32,8 @@ struct PlatformFile {
     int fd;
     bool writing;
     bool failed;
-    char temp_name[PLATFORM_NAME_MAX + 16];
-    char target[PLATFORM_NAME_MAX];
+    char temp_name[PATH_MAX];
+    char target[PATH_MAX];
 };
 
 namespace {
@@ -47,10 +49,23 @@ bool data_folder_overridden;
 char last_error[128];
 
 // The temporary files made by temporary_create and not yet published or
-// discarded, for discard_unfinished_writes (which a signal handler may run).
+// discarded, for discard_unfinished_writes (which a signal handler may run),
+// and the file each is to replace (its path's links followed).
 enum { MAX_TEMPORARIES = 4 };
 char temporaries[MAX_TEMPORARIES][PATH_MAX];
+char temporary_targets[MAX_TEMPORARIES][PATH_MAX];
 volatile sig_atomic_t temporary_in_use[MAX_TEMPORARIES];
+
+// How many threads are renaming temporaries into place (0 ... ), or
+// ENDING_STATE once a signal has begun to end the program; each side moves
+// it by compare-exchange, so that renames and the signal's removals never
+// overlap. deferred_signal pairs with it: a signal stores its number there
+// before it looks, and the last thread to finish renaming takes it and
+// raises it again.
+enum { PUBLISH_IDLE = 0, ENDING_STATE = -1 };
+std::atomic<int> publish_state{PUBLISH_IDLE};
+std::atomic<int> deferred_signal{0};
+void (*between_renames_hook)(int renamed);
 
 int temporary_slot(const char *temp) {
     for (int slot = 0; slot < MAX_TEMPORARIES; ++slot)
@@ -97,6 +112,22 @@ int compare_names(const char *a, const char *b) {
         if (d != 0 || *p == '\0')
             return d != 0 ? d : std::strcmp(a, b);
     }
+}
+
+// Symbolic links followed to find a write's target, as the kernel allows.
+enum { LINKS_MAX = 40 };
+
+// "FOLDER/.NAME.XXXXXX" beside target (its name part shortened so that the
+// temporary name stays within the file system's limit); false when too long.
+bool temporary_name_beside(const char *target, char temp[PATH_MAX]) {
+    const char *slash = std::strrchr(target, '/');
+    int folder = slash == nullptr ? 0 : static_cast<int>(slash - target + 1);
+    if (target[folder] == '\0' ||
+        std::snprintf(temp, PATH_MAX, "%.*s.%.200s.XXXXXX", folder, target, target + folder) >= PATH_MAX) {
+        note_file_error(std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    return true;
 }
 
 bool is_regular_file(const char *name) {
@@ -354,13 +385,15 @@ void file_close(PlatformFile *file) {
 
 // ---- writing --------------------------------------------------------------------------------
 
+// The target is the name as found (else as given) with its links followed,
+// and the temporary file is hidden beside it, so that no listing shows it.
 PlatformFile *file_create(const char *name) {
     if (!plain_name(name))
         return nullptr;
-    char temp[PLATFORM_NAME_MAX + 16];
-    // Hidden, so that no listing shows it; the name part is shortened so that
-    // the temporary name stays within the file system's limit.
-    std::snprintf(temp, sizeof temp, ".%.200s.XXXXXX", name);
+    char resolved[PLATFORM_NAME_MAX], target[PATH_MAX], temp[PATH_MAX];
+    if (!output_target(resolve_name(name, resolved) ? resolved : name, target) ||
+        !temporary_name_beside(target, temp))
+        return nullptr;
     int fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) {
         remember_errno();
@@ -374,7 +407,7 @@ PlatformFile *file_create(const char *name) {
         return nullptr;
     }
     std::strcpy(file->temp_name, temp);
-    std::strcpy(file->target, name);
+    std::strcpy(file->target, target);
     return file;
 }
 
@@ -399,9 +432,7 @@ bool file_commit(PlatformFile *file) {
         remember_errno();
         ok = false;
     }
-    char resolved[PLATFORM_NAME_MAX];
-    const char *target = resolve_name(file->target, resolved) ? resolved : file->target;
-    if (ok && !publish_temporary(file->temp_name, target))
+    if (ok && !publish_temporary(file->temp_name, file->target))
         ok = false;
     finish_write(file, ok);
     return ok;
@@ -421,13 +452,9 @@ void file_discard(PlatformFile *file) {
 // ---- writing by path ------------------------------------------------------------------
 
 int temporary_create(const char *path, char temp[PATH_MAX]) {
-    const char *slash = std::strrchr(path, '/');
-    int folder = slash == nullptr ? 0 : static_cast<int>(slash - path + 1);
-    if (path[folder] == '\0' ||
-        std::snprintf(temp, PATH_MAX, "%.*s.%.200s.XXXXXX", folder, path, path + folder) >= PATH_MAX) {
-        note_file_error(std::strerror(ENAMETOOLONG));
+    char target[PATH_MAX];
+    if (!output_target(path, target) || !temporary_name_beside(target, temp))
         return -1;
-    }
     int slot = 0;
     while (slot < MAX_TEMPORARIES && temporary_in_use[slot])
         ++slot;
@@ -437,6 +464,7 @@ int temporary_create(const char *path, char temp[PATH_MAX]) {
     }
     // Marked before it exists, so that a signal in between still finds it.
     std::memcpy(temporaries[slot], temp, PATH_MAX);
+    std::memcpy(temporary_targets[slot], target, PATH_MAX);
     temporary_in_use[slot] = 1;
     int fd = mkostemp(temporaries[slot], O_CLOEXEC);
     if (fd < 0) {
@@ -448,6 +476,28 @@ int temporary_create(const char *path, char temp[PATH_MAX]) {
     return fd;
 }
 
+bool temporary_write(const char *path, const void *bytes, long n, char temp[PATH_MAX]) {
+    int fd = temporary_create(path, temp);
+    if (fd < 0)
+        return false;
+    bool ok = write_all(fd, static_cast<const uint8_t *>(bytes), n);
+    if (ok && fsync(fd) != 0) {
+        remember_errno();
+        ok = false;
+    }
+    if (!close_checked(fd) && ok) {
+        remember_errno();
+        ok = false;
+    }
+    if (!ok)
+        temporary_discard(temp);
+    return ok;
+}
+
+bool descriptor_write(int fd, const void *bytes, long n) {
+    return write_all(fd, static_cast<const uint8_t *>(bytes), n);
+}
+
 void temporary_discard(const char *temp) {
     int slot = temporary_slot(temp);
     unlink(temp);
@@ -455,20 +505,155 @@ void temporary_discard(const char *temp) {
         temporary_in_use[slot] = 0;
 }
 
-bool temporary_publish(const char *temp, const char *path) {
-    struct stat info;
-    bool ok = true;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
-        note_file_error("not a regular file");
-        ok = false;
+namespace {
+
+// The renames of a publication: each taker counts itself in (the signal
+// handler's ENDING is -1 and lets no one in), the last out raises a signal
+// that came meanwhile. publish_state pairs with deferred_signal as said at
+// their definition.
+void begin_renames(void) {
+    for (int now = publish_state.load();;) {
+        if (now == ENDING_STATE) {
+            // A signal is ending the program in another thread: it removes
+            // the temporaries and exits.
+            for (;;)
+                pause();
+        }
+        if (publish_state.compare_exchange_weak(now, now + 1))
+            return;
     }
-    ok = ok && publish_temporary(temp, path);
-    int slot = temporary_slot(temp);
-    if (!ok)
+}
+
+void end_renames(void) {
+    if (publish_state.fetch_sub(1) != 1)
+        return;
+    if (int signal_number = deferred_signal.exchange(0))
+        raise(signal_number);
+}
+
+// What a rename would destroy beyond the file it replaces: refused.
+bool replaceable(const char *target) {
+    struct stat info;
+    if (stat(target, &info) == 0 && !S_ISREG(info.st_mode)) {
+        note_file_error("not a regular file");
+        return false;
+    }
+    return true;
+}
+
+// A second name for the file at target, so that a rename over it can be
+// undone; backup is left empty when there is no file there (undone by
+// removing the new one) and "-" when none could be made.
+void back_up(const char *target, const char *temp, char backup[PATH_MAX]) {
+    backup[0] = '\0';
+    if (access(target, F_OK) != 0)
+        return;
+    if (std::snprintf(backup, PATH_MAX, "%s.old", temp) >= PATH_MAX || link(target, backup) != 0)
+        std::strcpy(backup, "-");
+}
+
+void undo_rename(const char *target, const char *backup) {
+    if (backup[0] == '\0')
+        unlink(target);
+    else if (std::strcmp(backup, "-") != 0)
+        rename(backup, target);
+}
+
+void forget_temporary(const char *temp, bool remove) {
+    if (remove)
         unlink(temp);
+    int slot = temporary_slot(temp);
     if (slot >= 0)
         temporary_in_use[slot] = 0;
+}
+
+}  // namespace
+
+bool temporary_publish(const char *temp, const char *path) {
+    if (temporary_slot(temp) >= 0)
+        return temporaries_publish(&temp, 1);
+    char target[PATH_MAX];
+    bool ok = output_target(path, target) && replaceable(target) && publish_temporary(temp, target);
+    forget_temporary(temp, !ok);
     return ok;
+}
+
+bool temporaries_publish(const char *const *temps, int n) {
+    const char *targets[MAX_TEMPORARIES];
+    bool ok = n >= 1 && n <= MAX_TEMPORARIES;
+    for (int i = 0; ok && i < n; ++i) {
+        int slot = temporary_slot(temps[i]);
+        targets[i] = slot >= 0 ? temporary_targets[slot] : nullptr;
+        ok = targets[i] != nullptr && replaceable(targets[i]) && give_created_mode(temps[i]);
+    }
+    int renamed = 0;
+    char backups[MAX_TEMPORARIES][PATH_MAX];
+    if (ok) {
+        begin_renames();
+        for (; renamed < n; ++renamed) {
+            if (renamed + 1 < n)
+                back_up(targets[renamed], temps[renamed], backups[renamed]);
+            if (rename(temps[renamed], targets[renamed]) != 0) {
+                remember_errno();
+                ok = false;
+                break;
+            }
+            if (renamed + 1 < n && between_renames_hook != nullptr)
+                between_renames_hook(renamed + 1);
+        }
+        for (int i = 0; i < renamed && i + 1 < n; ++i) {
+            if (!ok)
+                undo_rename(targets[i], backups[i]);
+            else if (backups[i][0] != '\0' && std::strcmp(backups[i], "-") != 0)
+                unlink(backups[i]);
+        }
+        end_renames();
+    }
+    for (int i = 0; i < n; ++i)
+        forget_temporary(temps[i], !ok);
+    return ok;
+}
+
+bool signal_may_end_now(int signal_number) {
+    deferred_signal.store(signal_number);
+    int idle = PUBLISH_IDLE;
+    return publish_state.compare_exchange_strong(idle, ENDING_STATE) || idle == ENDING_STATE;
+}
+
+void set_between_renames_hook(void (*hook)(int renamed)) { between_renames_hook = hook; }
+
+bool output_target(const char *path, char target[PATH_MAX]) {
+    if (std::snprintf(target, PATH_MAX, "%s", path) >= PATH_MAX) {
+        note_file_error(std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    for (int links = 0;; ++links) {
+        struct stat info;
+        if (lstat(target, &info) != 0) {
+            // A new file, or a failure that the write itself reports.
+            if (links == 0 || errno != ENOENT)
+                return true;
+            note_file_error("a symbolic link to a file that does not exist");
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode))
+            return true;
+        char link[PATH_MAX];
+        ssize_t n = links < LINKS_MAX ? readlink(target, link, sizeof link - 1) : -1;
+        if (n < 0) {
+            note_file_error(std::strerror(links < LINKS_MAX ? errno : ELOOP));
+            return false;
+        }
+        link[n] = '\0';
+        const char *slash = std::strrchr(target, '/');
+        int folder = link[0] == '/' || slash == nullptr ? 0 : static_cast<int>(slash - target + 1);
+        char next[PATH_MAX];
+        if (std::snprintf(next, PATH_MAX, "%.*s%s", folder, target, link) >= PATH_MAX) {
+            note_file_error(std::strerror(ENAMETOOLONG));
+            return false;
+        }
+        std::memcpy(target, next, PATH_MAX);
+    }
 }
 
 // The flags are cleared only after the name is no longer needed, so that a

@@ -139,10 +139,10 @@ void file_set_data_folder(const char *folder);
 long file_read(PlatformFile *file, void *buffer, long n);
 void file_close(PlatformFile *file);
 
-// Writing never destroys a file: file_create writes to a temporary file in
-// the current folder; file_commit flushes it to disk and renames it over the
-// target (resolved as for reading, else created under the given name);
-// file_discard removes it. Both close the file.
+// Writing never destroys a file: file_create writes to a temporary file
+// beside its target (the name resolved as for reading, else as given, its
+// symbolic links followed); file_commit flushes it to disk and renames it
+// over the target; file_discard removes it. Both close the file.
 PlatformFile *file_create(const char *name);
 bool file_write(PlatformFile *file, const void *buffer, long n);
 bool file_commit(PlatformFile *file);
@@ -151,15 +151,40 @@ void file_discard(PlatformFile *file);
 bool file_delete(const char *name);
 
 // Writing to a path as given (the command-line tools) never destroys a file
-// either: temporary_create makes a hidden temporary file in path's folder,
-// puts its name in temp and returns its descriptor (-1, reason noted);
-// temporary_publish gives it a new file's mode and renames it over path (an
-// existing path that is no regular file is refused), temporary_discard
-// removes it; both forget it. Until then discard_unfinished_writes removes
-// it. The caller closes the descriptor.
+// either: temporary_create makes a hidden temporary file beside the file
+// path names (see output_target), puts its name in temp and returns its
+// descriptor (-1, reason noted); temporary_publish gives it a new file's
+// mode and renames it over that file (an existing one that is no regular
+// file is refused), temporary_discard removes it; both forget it. Until then
+// discard_unfinished_writes removes it. The caller closes the descriptor.
 int temporary_create(const char *path, char temp[PATH_MAX]);
 bool temporary_publish(const char *temp, const char *path);
 void temporary_discard(const char *temp);
+// The bytes made whole in a temporary of temporary_create beside path
+// (written, flushed to disk and closed; its name in temp), left for
+// temporary_publish or temporaries_publish; false (reason noted, nothing
+// left) when they cannot be.
+bool temporary_write(const char *path, const void *bytes, long n, char temp[PATH_MAX]);
+// The bytes whole to an open descriptor (a standard stream); false (reason
+// noted) when they cannot be.
+bool descriptor_write(int fd, const void *bytes, long n);
+// Several temporaries of temporary_create published as one: each renamed
+// over its file, in order, the last one last (the commit); when a rename
+// fails, those done are undone (the old file back, or none where there was
+// none) and every temporary is removed. A signal that would end the program
+// meanwhile waits until the renames are over (see signal_may_end_now).
+bool temporaries_publish(const char *const *temps, int n);
+// For a signal handler that ends the program: false while temporaries are
+// being renamed (the signal is raised again once they are), so that a
+// program ended by a signal leaves a publication whole or not begun.
+bool signal_may_end_now(int signal_number);
+// For the tests: called after each rename of temporaries_publish but the last.
+void set_between_renames_hook(void (*hook)(int renamed));
+// The file a write to path replaces: path itself, or the file at the end of
+// its symbolic links (a relative link read from the link's own folder), so
+// that a link is never replaced by a file. False (reason noted) for a link
+// to a file that does not exist, a loop, or a path too long.
+bool output_target(const char *path, char target[PATH_MAX]);
 // Removes the temporary file of every write neither committed nor discarded
 // (pictures, PNGs, the files of temporary_create); safe in a signal handler,
 // so that a program stopped by a signal leaves none behind.
@@ -180,6 +205,8 @@ bool files_same(const char *a, const char *b);
 // The system's reason for the last file call that failed ("No space left on
 // device"); empty before any failure.
 const char *file_error(void);
+// The reason the next file_error() gives (a write made outside these calls).
+void note_file_error(const char *reason);
 
 // ---- PNG pictures ------------------------------------------------------------------
 
@@ -203,6 +230,11 @@ bool write_png_indexed(const char *path, int width, int height,
 // write_png_indexed is.
 bool write_png_rgb(const char *path, int width, int height, const uint8_t *rgb,
                    const PngTextEntry *text, int text_count);
+// The same PNG made whole in a temporary file of temporary_create (its name
+// in temp) and left there for temporary_publish or temporaries_publish;
+// false (reason noted, nothing left) when it cannot be made.
+bool write_png_rgb_temporary(const char *path, char temp[PATH_MAX], int width, int height,
+                             const uint8_t *rgb, const PngTextEntry *text, int text_count);
 // The same PNG to an open descriptor (standard output), written as it is made.
 bool write_png_rgb_fd(int fd, int width, int height, const uint8_t *rgb,
                       const PngTextEntry *text, int text_count);

@@ -222,6 +222,14 @@ bool write_png_rgb(const char *path, int width, int height, const uint8_t *rgb,
     return write_png(path, width, height, PngContent{{rgb, 3L * width, nullptr}, text, text_count});
 }
 
+bool write_png_rgb_temporary(const char *path, char temp[PATH_MAX], int width, int height,
+                             const uint8_t *rgb, const PngTextEntry *text, int text_count) {
+    if (path == nullptr || path[0] == '\0' || !size_fits(width, height))
+        return false;
+    return write_png_temporary(path, temp, width, height,
+                               PngContent{{rgb, 3L * width, nullptr}, text, text_count});
+}
+
 bool write_png_rgb_fd(int fd, int width, int height, const uint8_t *rgb,
                       const PngTextEntry *text, int text_count) {
     FILE *out = fdopen(dup(fd), "wb");

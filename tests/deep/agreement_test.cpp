@@ -107,6 +107,8 @@ DeepSquare nudged(const DeepSquare &square, int size) {
 
 class DeepLocation : public testing::TestWithParam<Location> {};
 
+constexpr long PLAIN_MORE_BITS = 1024;
+
 TEST_P(DeepLocation, CountsAreThoseOfPlainIteration) {
     const Location &l = GetParam();
     if (l.kind == "full" && std::getenv("ORX_DEEP_TABLE") == nullptr)
@@ -118,10 +120,23 @@ TEST_P(DeepLocation, CountsAreThoseOfPlainIteration) {
     for (size_t k = 0; k < truth.size(); ++k)
         moving += (unsure[k] = truth[k] != moved[k]);
     std::printf("  %s: %zu of %zu plain counts move with the grid\n", l.name.c_str(), moving, truth.size());
+    // The plain counts at 1,024 more bits: where they differ from those at
+    // the working precision, that precision was not enough for plain
+    // iteration, and the picture must have the count of more bits or say
+    // that the point is unsettled.
+    std::vector<int32_t> settled =
+        plain_grid(l.square, l.size, deep_precision(l.square, l.size) + 32 + PLAIN_MORE_BITS, test_threads());
     for (DeepMethod method : {DEEP_PERTURBATION, DEEP_BILINEAR}) {
         DeepPicture p = render(l.square, l.size, method);
-        expect_agreement(l.name + (method == DEEP_BILINEAR ? " bilinear" : " perturbation"), l.size,
-                         p.counts, truth, unsure);
+        std::string what = l.name + (method == DEEP_BILINEAR ? " bilinear" : " perturbation");
+        expect_agreement(what, l.size, p.counts, truth, unsure);
+        for (size_t k = 0; k < truth.size(); ++k)
+            if (settled[k] != truth[k]) {
+                std::printf("  %s: point (%zu, %zu) plain %d, at 1,024 more bits %d, here %d%s\n", what.c_str(),
+                            k % l.size, k / l.size, truth[k], settled[k], p.counts[k],
+                            p.doubtful[k] ? " (unsettled)" : "");
+                EXPECT_TRUE(p.counts[k] == settled[k] || p.doubtful[k]) << what << " point " << k;
+            }
         EXPECT_EQ(p.doubtful_points, 0) << l.name;
     }
 }
@@ -267,3 +282,30 @@ TEST(DeepRender, PrecisionFollowsTheSpacing) {
 }
 
 }  // namespace
+
+// Points of the seahorse square at 1e-50 whose count at the working
+// precision is not their exact decimal c's: the c rounded at that
+// precision has another orbit. Their counts here are those of plain MPFR
+// at 1,024 more bits (or they are said to be unsettled), in every method.
+TEST(DeepConvergence, CountsAreThoseOfMoreBitsWhereThePrecisionFallsShort) {
+    Location l;
+    for (const Location &row : read_locations())
+        if (row.name == "seahorse_50")
+            l = row;
+    ASSERT_EQ(l.name, "seahorse_50");
+    const int size = 24;
+    const std::vector<int> is = {20, 7}, js = {4, 19};
+    long bits = deep_precision(l.square, size);
+    std::vector<int32_t> at_precision = plain_counts(l.square, size, is, js, bits + 1024, 4, bits);
+    std::vector<int32_t> settled = plain_counts(l.square, size, is, js, bits + 1024, 4);
+    for (size_t k = 0; k < is.size(); ++k)
+        EXPECT_NE(at_precision[k], settled[k]) << "the point must be one the precision falls short at";
+    for (DeepMethod method : {DEEP_PERTURBATION, DEEP_BILINEAR}) {
+        DeepPicture p = render(l.square, size, method);
+        for (size_t k = 0; k < is.size(); ++k) {
+            size_t at = static_cast<size_t>(js[k]) * size + static_cast<size_t>(is[k]);
+            EXPECT_TRUE(p.counts[at] == settled[k] || p.doubtful[at])
+                << method << " (" << is[k] << ", " << js[k] << "): " << p.counts[at] << ", settled " << settled[k];
+        }
+    }
+}

@@ -121,3 +121,33 @@ TEST_F(DeepRenderWatch, ACancelStopsEachStage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grid points that land exactly on c = i (preperiodic: its orbit never
+// escapes) from centres and spacings with no short binary form: the point
+// is i exactly, so it never escapes, where the sum of the rounded centre
+// and a rounded offset is a neighbour a rounding away that does (165 and
+// 245 steps).
+TEST(DeepGrid, APointOnAShortBinaryNumberIsThatNumber) {
+    struct Case {
+        DeepSquare square;
+        int size, i, j;
+        int32_t count;
+    } cases[] = {
+        {{"1e-30", "0.9999999999999999999999999999998", "1e-29", 5000, 0}, 26, 10, 12, 5001},
+        {{"-6e-61", "1.0000000000000000000000000000000000000000000000000000000000002", "1e-59", 20000, 0},
+         26, 14, 13, 20001},
+    };
+    set_worker_threads(4);
+    for (const Case &c : cases) {
+        DeepPicture picture;
+        std::string error;
+        ASSERT_TRUE(deep_render(c.square, c.size, DeepOptions{}, picture, error)) << error;
+        size_t at = static_cast<size_t>(c.j) * static_cast<size_t>(c.size) + static_cast<size_t>(c.i);
+        EXPECT_EQ(picture.counts[at], c.count) << c.square.re;
+        EXPECT_FALSE(picture.doubtful[at]) << c.square.re;
+    }
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 // readout over every cell, TRACE ORIGIN's parent load, the chain of parents
 // behind a trail or movie, and orxtool's info and png; the same bytes as a
 // PNG through info's reading of its parameters, at --from's, deep --from's
-// and movie --resume's; as a deep picture file (its head, the whole of it,
-// its chain, orxtool's info, png and deep --from); and as the text of a colour map file and of user-dirs.dirs.
+// and movie --resume's, and as a deep picture that an output would replace;
+// as a deep picture file (its head, the whole of it, its chain, orxtool's
+// info, png and deep --from); and as the text of a colour map file and of
+// user-dirs.dirs.
 // Runs in a fresh folder in memory (/dev/shm, else /tmp), so corpus folders
 // are given with absolute paths. A damaged file may end the program the way
 // the program ends (a fatal message, caught here as the headless backend's
@@ -196,6 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // reading.
     write_input(frame_one, data, size);
     run_orxtool({"movie", "all.orx", "film", "--frames", "2", "--size", "2", "--resume", "--no-video"});
+    // As the output of a deep picture: its chunks say whether it is a deep
+    // PNG, refused without --force; any other file is then refused as the
+    // counts' file too, so that no work is done either way.
+    run_orxtool({"deep", "0", "0", "1e-3", "100", png_name, "--size", "2", "--counts", png_name});
 
     // As a deep picture file: its head alone (the file menu, the chain
     // walker) and the whole of it.

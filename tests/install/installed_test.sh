@@ -68,7 +68,7 @@ chmod +x "$work/stand-in/sbatch"
 submits() {  # the batch script of the parts, then submit.sh's command
   local parts="$1"; shift
   : >"$work/sbatch.notes"
-  PATH="$work/stand-in:$PATH" SBATCH_NOTES="$work/sbatch.notes" \
+  PATH="$work/stand-in:$PATH" SBATCH_NOTES="$work/sbatch.notes" ORXTOOL="$bin/orxtool" \
     "$slurm/submit.sh" -n 2 -o "$work/logs" "$@" >/dev/null || return 1
   [ "$(cat "$work/sbatch.notes")" = "$slurm/$parts"$'\n'"$slurm/assemble.sbatch" ] ||
     { echo "submitted: $(cat "$work/sbatch.notes")" >&2; return 1; }

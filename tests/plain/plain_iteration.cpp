@@ -1,5 +1,6 @@
-// c = centre + (k_i (s / 2), -k_j (s / 2)), k = 2 i - (size - 1), every value
-// at the chosen precision; the escape test compares |z|^2 with 4 in MPFR.
+// c = centre + (k_i (s / 2), -k_j (s / 2)), k = 2 i - (size - 1), the exact
+// decimal grid point rounded once to the chosen precision, every value
+// after it at that precision; the escape test compares |z|^2 with 4 in MPFR.
 #include "plain/plain_iteration.h"
 
 #include <mpfr.h>
@@ -7,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "deep/decimal.h"
+#include "deep/exact_grid.h"
 
 namespace {
 
@@ -37,44 +38,36 @@ int32_t plain_count(Plain &p, int32_t depth) {
 struct Job {
     const DeepSquare *square;
     int size;
-    long bits;
+    long bits, c_bits;
     const std::vector<int> *i, *j;
     std::vector<int32_t> *counts;
     std::atomic<size_t> next{0};
 };
 
 void run(Job *job) {
-    long square_bits = job->square->precision > 0 ? job->square->precision
-                                                  : deep_precision(*job->square, job->size);
     Plain p;
-    mpfr_t centre_re, centre_im, half, offset;
-    mpfr_inits2(job->bits, p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, offset, half,
-                static_cast<mpfr_ptr>(nullptr));
-    mpfr_inits2(square_bits, centre_re, centre_im, static_cast<mpfr_ptr>(nullptr));
-    decimal_to_mpfr(job->square->re.c_str(), centre_re);
-    decimal_to_mpfr(job->square->im.c_str(), centre_im);
-    mpfr_t span;
-    mpfr_init2(span, square_bits);
-    decimal_to_mpfr(job->square->span.c_str(), span);
-    mpfr_div_ui(half, span, 2UL * static_cast<unsigned long>(job->size - 1), MPFR_RNDN);
-    for (size_t k; (k = job->next.fetch_add(1)) < job->i->size();) {
-        mpfr_mul_si(offset, half, 2L * (*job->i)[k] - (job->size - 1), MPFR_RNDN);
-        mpfr_add(p.c_re, centre_re, offset, MPFR_RNDN);
-        mpfr_mul_si(offset, half, (job->size - 1) - 2L * (*job->j)[k], MPFR_RNDN);
-        mpfr_add(p.c_im, centre_im, offset, MPFR_RNDN);
-        (*job->counts)[k] = plain_count(p, job->square->depth);
-    }
-    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, offset, half, centre_re,
-                centre_im, span, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(job->bits, p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t c_re, c_im;
+    mpfr_inits2(job->c_bits > 0 ? job->c_bits : job->bits, c_re, c_im, static_cast<mpfr_ptr>(nullptr));
+    ExactGrid grid;
+    if (grid.set(*job->square, job->size, 1))
+        for (size_t k; (k = job->next.fetch_add(1)) < job->i->size();) {
+            grid.point(2L * (*job->i)[k] - (job->size - 1), (job->size - 1) - 2L * (*job->j)[k], c_re, c_im);
+            mpfr_set(p.c_re, c_re, MPFR_RNDN);
+            mpfr_set(p.c_im, c_im, MPFR_RNDN);
+            (*job->counts)[k] = plain_count(p, job->square->depth);
+        }
+    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, c_re, c_im, static_cast<mpfr_ptr>(nullptr));
 }
 
 }  // namespace
 
 std::vector<int32_t> plain_counts(const DeepSquare &square, int size,
                                   const std::vector<int> &points_i, const std::vector<int> &points_j,
-                                  long bits, int threads) {
+                                  long bits, int threads, long c_bits) {
     std::vector<int32_t> counts(points_i.size(), 0);
     Job job;
+    job.c_bits = c_bits;
     job.square = &square;
     job.size = size;
     job.bits = bits > 0 ? bits : (square.precision > 0 ? square.precision : deep_precision(square, size)) + 32;

@@ -2,6 +2,8 @@
 // case, refused paths, the listing, and saves that replace a file only whole.
 #include "support/harness.h"
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -270,4 +272,135 @@ TEST_F(FilesTest, ReadStopsAtTheEndAndReportsWhatItGot) {
     EXPECT_EQ(file_read(file, buffer, 8), 3);
     EXPECT_EQ(file_read(file, buffer, 8), 0);
     file_close(file);
+}
+
+// ---- links and publications -----------------------------------------------------------------
+
+namespace {
+
+// A temporary of temporary_create holding text; its name in temp.
+bool temporary_with(const char *path, const std::string &text, char temp[PATH_MAX]) {
+    int fd = temporary_create(path, temp);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && ok;
+}
+
+// Every entry of the folders, hidden ones too, sorted.
+std::vector<std::string> all_entries(std::initializer_list<const char *> folders) {
+    std::vector<std::string> names;
+    for (const char *f : folders)
+        for (const auto &e : std::filesystem::directory_iterator(f))
+            names.push_back(std::string(f) + "/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A name that is a symbolic link (relative, absolute, through another link)
+// is written at the end of its links, the temporary beside that file; the
+// links stay links. Both writers: the pictures' and the one by path.
+TEST_F(FilesTest, WritesThroughALinkReplaceTheFileItReachesNotTheLink) {
+    std::filesystem::create_directory("far");
+    write_text("far/real.orx", "old");
+    std::filesystem::create_symlink("far/real.orx", "near.orx");
+    std::filesystem::create_symlink(folder + "/near.orx", "far/twice.txt");
+    ASSERT_TRUE(save_through_platform("NEAR.orx", "picture"));
+    EXPECT_TRUE(std::filesystem::is_symlink("near.orx"));
+    EXPECT_EQ(read_text("far/real.orx"), "picture");
+
+    char temp[PATH_MAX];
+    ASSERT_TRUE(temporary_with("far/twice.txt", "by path", temp));
+    EXPECT_EQ(std::string(temp).rfind(folder + "/far/.real.orx.", 0), 0u) << temp;
+    ASSERT_TRUE(temporary_publish(temp, "far/twice.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink("far/twice.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink("near.orx"));
+    EXPECT_EQ(read_text("far/real.orx"), "by path");
+    EXPECT_EQ(all_entries({".", "far"}),
+              (std::vector<std::string>{"./far", "./near.orx", "far/real.orx", "far/twice.txt"}));
+}
+
+// A link to no file, or a loop, is refused before any temporary is made.
+TEST_F(FilesTest, ALinkToNoFileOrALoopIsRefused) {
+    std::filesystem::create_symlink("missing.orx", "dangling.orx");
+    std::filesystem::create_symlink("loop2", "loop1");
+    std::filesystem::create_symlink("loop1", "loop2");
+    EXPECT_EQ(file_create("dangling.orx"), nullptr);
+    EXPECT_STREQ(file_error(), "a symbolic link to a file that does not exist");
+    char temp[PATH_MAX];
+    EXPECT_LT(temporary_create("dangling.orx", temp), 0);
+    EXPECT_STREQ(file_error(), "a symbolic link to a file that does not exist");
+    EXPECT_LT(temporary_create("loop1", temp), 0);
+    EXPECT_STREQ(file_error(), "Too many levels of symbolic links");
+    EXPECT_EQ(all_entries({"."}), (std::vector<std::string>{"./dangling.orx", "./loop1", "./loop2"}));
+}
+
+// A publication of two files: both new, or (a rename failing) both as they
+// were, with nothing else left in the folders.
+TEST_F(FilesTest, APublicationRenamesAllOrUndoesWhatItDid) {
+    std::filesystem::create_directory("b");
+    write_text("a.txt", "old a");
+    char temps[2][PATH_MAX];
+    ASSERT_TRUE(temporary_with("a.txt", "new a", temps[0]));
+    ASSERT_TRUE(temporary_with("b/new.txt", "new b", temps[1]));
+    const char *names[2] = {temps[0], temps[1]};
+    // The second rename fails: its target became a folder after the checks.
+    static const char *in_the_way = "b/new.txt";
+    set_between_renames_hook([](int) { std::filesystem::create_directory(in_the_way); });
+    EXPECT_FALSE(temporaries_publish(names, 2));
+    set_between_renames_hook(nullptr);
+    EXPECT_EQ(read_text("a.txt"), "old a");
+    std::filesystem::remove("b/new.txt");
+    EXPECT_EQ(all_entries({".", "b"}), (std::vector<std::string>{"./a.txt", "./b"}));
+    // A first file that was not there is taken away again.
+    std::filesystem::remove("a.txt");
+    ASSERT_TRUE(temporary_with("a.txt", "new a", temps[0]));
+    ASSERT_TRUE(temporary_with("b/new.txt", "new b", temps[1]));
+    set_between_renames_hook([](int) { std::filesystem::create_directory(in_the_way); });
+    EXPECT_FALSE(temporaries_publish(names, 2));
+    set_between_renames_hook(nullptr);
+    std::filesystem::remove("b/new.txt");
+    EXPECT_EQ(all_entries({".", "b"}), std::vector<std::string>{"./b"});
+
+    ASSERT_TRUE(temporary_with("a.txt", "new a", temps[0]));
+    ASSERT_TRUE(temporary_with("b/new.txt", "new b", temps[1]));
+    ASSERT_TRUE(temporaries_publish(names, 2));
+    EXPECT_EQ(read_text("a.txt"), "new a");
+    EXPECT_EQ(read_text("b/new.txt"), "new b");
+    EXPECT_EQ(all_entries({".", "b"}), (std::vector<std::string>{"./a.txt", "./b", "b/new.txt"}));
+}
+
+// A signal between the renames of a publication, in a process that ends on
+// it as orxtool does, waits until the last rename: the new pair, whole, and
+// no temporary left. Run in a child, whose signal handler stays its own.
+TEST_F(FilesTest, ASignalBetweenTheRenamesLeavesTheNewPairWhole) {
+    write_text("counts.txt", "old counts");
+    write_text("picture.png", "old picture");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGTERM, [](int s) {
+            if (!signal_may_end_now(s))
+                return;
+            discard_unfinished_writes();
+            _exit(128 + s);
+        });
+        char temps[2][PATH_MAX];
+        if (!temporary_with("counts.txt", "new counts", temps[0]) ||
+            !temporary_with("picture.png", "new picture", temps[1]))
+            _exit(10);
+        const char *names[2] = {temps[0], temps[1]};
+        set_between_renames_hook([](int) { raise(SIGTERM); });
+        temporaries_publish(names, 2);
+        _exit(11);  // the deferred signal ends the process before this
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(read_text("counts.txt"), "new counts");
+    EXPECT_EQ(read_text("picture.png"), "new picture");
+    EXPECT_EQ(all_entries({"."}), (std::vector<std::string>{"./counts.txt", "./picture.png"}));
 }

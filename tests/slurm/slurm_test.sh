@@ -2,7 +2,8 @@
 # Films and large renders as Slurm array jobs, on a real Slurm: starts a
 # one-node cluster on this machine (munged with a fresh key, slurmctld and
 # slurmd with a minimal slurm.conf, everything in a temporary folder),
-# submits a short film and a large render through scripts/slurm/submit.sh,
+# submits short films (one past the end stop) and a large render through
+# scripts/slurm/submit.sh,
 # waits for the array jobs and the jobs that assemble them, and checks that
 # the frames and the render are byte for byte those of one process and that
 # the film was made. Every daemon it started is stopped by its process id
@@ -193,12 +194,16 @@ sinfo
 
 cd "$place"
 mkdir pictures
-(cd pictures && "$orxtool" new >/dev/null && "$orxtool" zoom all.orx 193 174 16 500 sea >/dev/null)
+(cd pictures && "$orxtool" new >/dev/null && "$orxtool" zoom all.orx 193 174 16 500 sea >/dev/null &&
+   "$orxtool" at -0.7436438870371587 0.1318259042053123 1e-12 3000 start >/dev/null &&
+   "$orxtool" deep --from start.orx 180 180 40 6000 d1.png --size 41 >/dev/null)
 
 echo "== one process =="
 "$orxtool" movie pictures/sea.orx alone --frames 24 --size 160 --no-video >/dev/null
 "$orxtool" movie pictures/sea.orx alone-keyed --frames 24 --size 160 --keyframes --no-video >/dev/null
 "$orxtool" png pictures/sea.orx alone.png --size 300 >/dev/null
+"$orxtool" movie pictures/d1.png alone-deep --frames 12 --size 80 --smooth --no-video >/dev/null
+"$orxtool" movie pictures/d1.png alone-deep-keyed --frames 12 --size 80 --smooth --keyframes --no-video >/dev/null
 
 # Prints the job ids of the submission and waits until they have left the
 # queue, then says whether each ended COMPLETED.
@@ -215,36 +220,45 @@ run_jobs() {
   echo "   done in about $waited s"
 }
 
-echo "== a film as an array job of 4 tasks, the same from key frames, and a render as one of 3 =="
+echo "== a film as an array job of 4 tasks, the same from key frames, a render as one of 3, a film past the end stop as one of 3, the same from key frames =="
 run_jobs -n 4 -c 2 movie pictures/sea.orx film --frames 24 --size 160
 run_jobs -n 4 -c 2 movie pictures/sea.orx keyed --frames 24 --size 160 --keyframes
 run_jobs -n 3 -c 2 png pictures/sea.orx poster.png --size 300
+run_jobs -n 3 -c 2 movie pictures/d1.png deep --frames 12 --size 80 --smooth
+run_jobs -n 3 -c 2 movie pictures/d1.png deep-keyed --frames 12 --size 80 --smooth --keyframes
 
-# Every job (4 + 1, 4 + 1 and 3 + 1) ended COMPLETED.
+# Every job (4 + 1, 4 + 1, 3 + 1, 3 + 1 and 3 + 1) ended COMPLETED.
 states="$(grep -o 'JobState=[A-Z_]*' "$logs/jobs.log" | sort | uniq -c)"
 echo "$states"
-[ "$(grep -c 'JobState=COMPLETED' "$logs/jobs.log")" -eq 14 ] || fail "not every job completed: $states"
-[ "$(grep -c 'JobState=' "$logs/jobs.log")" -eq 14 ] || fail "jobs other than completed ones: $states"
+[ "$(grep -c 'JobState=COMPLETED' "$logs/jobs.log")" -eq 22 ] || fail "not every job completed: $states"
+[ "$(grep -c 'JobState=' "$logs/jobs.log")" -eq 22 ] || fail "jobs other than completed ones: $states"
+
+# Nothing is submitted that can only fail: orxtool refuses the line first.
+if ORXTOOL="$orxtool" "$submit" -o "$jobs" movie pictures/missing.orx never --frames 4 --size 20 2>/dev/null; then
+  fail "submit.sh submitted a film of a missing picture"
+fi
 
 # ---- the results -------------------------------------------------------------------------
 
 # The images of the film in folder $2 are those of one process in $1 (frames
-# and key frames alike), and the assembled film $2.mp4 holds 24 frames.
+# and key frames alike), and the assembled film $2.mp4 holds its $3 frames.
 same_film() {
-  local alone="$1" film="$2" image images=0 counted
+  local alone="$1" film="$2" frames="$3" image images=0 counted
   for image in "$alone"/*.png; do
     cmp -- "$image" "$film/${image#"$alone"/}" || fail "$film/${image#"$alone"/} differs from one process's"
     images=$((images + 1))
   done
-  [ "$(ls "$alone" | grep -c '^frame.*\.png$')" -eq 24 ] || fail "one process made no 24 frames in $alone"
+  [ "$(ls "$alone" | grep -c '^frame.*\.png$')" -eq "$frames" ] || fail "one process made no $frames frames in $alone"
   [ "$(ls "$film" | grep -c '\.png$')" -eq "$images" ] || fail "the parts made other images: $(ls "$film")"
   [ -s "$film.mp4" ] || fail "the assembling job made no $film.mp4"
   counted="$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
                      -of csv=p=0 "$film.mp4")"
-  [ "$counted" -eq 24 ] || fail "$film.mp4 holds $counted frames, not 24"
-  echo "   $film: $images images as one process makes them, $film.mp4 of 24 frames"
+  [ "$counted" -eq "$frames" ] || fail "$film.mp4 holds $counted frames, not $frames"
+  echo "   $film: $images images as one process makes them, $film.mp4 of $frames frames"
 }
-same_film alone film
-same_film alone-keyed keyed
+same_film alone film 24
+same_film alone-keyed keyed 24
+same_film alone-deep deep 12
+same_film alone-deep-keyed deep-keyed 12
 cmp -- alone.png poster.png || fail "the render joined from bands differs from one process's"
-echo "slurm_test: the films and the 300-point render are those of one process"
+echo "slurm_test: the films (one past the end stop) and the 300-point render are those of one process"

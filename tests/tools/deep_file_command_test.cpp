@@ -146,8 +146,10 @@ TEST_F(DeepFileCommands, TrailAndMovieFollowTheChainAndRefuseAParentMadeSince) {
     EXPECT_GT(read_png_rgb("to/frame00003.png").width, 0);
     EXPECT_EQ(orxtool("info a.orxd").out.find("chain        a.orxd < all.orx\n") != std::string::npos, true);
 
-    // b.png made again elsewhere: c.orxd's square is not in it.
-    ASSERT_EQ(orxtool("deep -1.5 0.5 1e-3 300 b.png --size 31").status, 0);
+    // b.png made again elsewhere (and moved in, as deep would never replace
+    // a parent): c.orxd's square is not in it.
+    ASSERT_EQ(orxtool("deep -1.5 0.5 1e-3 300 b2.png --size 31").status, 0);
+    ASSERT_EQ(std::rename("b2.png", "b.png"), 0);
     for (const char *command : {"trail c.orxd t2.png", "movie c.orxd film2 --frames 3 --size 8 --no-video"}) {
         run = orxtool(command);
         EXPECT_EQ(run.status, 1) << command;

@@ -262,6 +262,156 @@ TEST_F(OutputsTest, ResumeKeepsOnlyFramesMadeWithTheSameSettings) {
     }
 }
 
+// ---- links, pairs and deep pictures ---------------------------------------------------------
+
+// What each command writes through a link: the link stays, the file at its
+// end takes the output, and nothing is left beside either. A link to no
+// file is refused before any work, and nothing is made at its end.
+TEST_F(OutputsTest, AnOutputThatIsALinkIsWrittenAtTheEndOfItsLinks) {
+    fs::create_directory("far");
+    const struct {
+        const char *command;  // OUT stands for the link
+        const char *link;
+    } cases[] = {
+        {"deep -0.75 0.1 1e-3 100 OUT --size 8", "out.png"},
+        {"deep -0.75 0.1 1e-3 100 d.png --size 8 --force --counts OUT", "out.txt"},
+        {"png all.orx OUT", "out.png"},
+        {"palette 3 OUT", "out.map"},
+        {"at -0.75 0.1 0.01 100 OUT --force", "kid.orx"},
+    };
+    for (const auto &c : cases) {
+        std::string command = c.command;
+        command.replace(command.find("OUT"), 3, c.link);
+        fs::remove(c.link);
+        fs::copy_file("all.orx", "far/real", fs::copy_options::overwrite_existing);
+        if (std::string(c.link) != "kid.orx")
+            write_text("far/real", "old");
+        fs::create_symlink("far/real", c.link);
+        ToolRun run = orxtool("--timeout-- " + command);
+        EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+        EXPECT_TRUE(fs::is_symlink(c.link)) << command;
+        EXPECT_NE(text_of("far/real"), "old") << command;
+        EXPECT_GT(fs::file_size("far/real"), 8u) << command;
+        EXPECT_TRUE(hidden_entries().empty() && hidden_entries("far").empty()) << command;
+
+        fs::remove(c.link);
+        fs::remove("far/real");
+        fs::create_symlink("far/real", c.link);
+        run = orxtool("--timeout-- " + command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("a symbolic link to a file that does not exist"), std::string::npos)
+            << command << ": " << run.err;
+        EXPECT_FALSE(fs::exists("far/real")) << command;
+        EXPECT_TRUE(fs::is_symlink(c.link)) << command;
+    }
+}
+
+// -, /dev/stdout and /dev/stderr are the streams, as - is for png: the
+// counts go there and no file of that name is made or replaced.
+TEST_F(OutputsTest, CountsGoToTheStandardStreams) {
+    const std::string counts = "32 32 35 64\n32 33 34 36\n32 33 33 35\n32 33 33 34\n";
+    for (const char *stream : {"-", "/dev/stdout", "/dev/stderr"}) {
+        fs::remove("d.png");
+        ToolRun run = orxtool(std::string("deep -0.75 0.1 1e-3 300 d.png --size 4 --counts ") + stream);
+        ASSERT_EQ(run.status, 0) << stream << ": " << run.err;
+        const std::string &got = std::string(stream) == "/dev/stderr" ? run.err : run.out;
+        EXPECT_EQ(got.substr(0, counts.size()), counts) << stream;
+        EXPECT_NE(run.out.find(folder + "/d.png\n"), std::string::npos) << stream << ": " << run.out;
+    }
+    EXPECT_FALSE(fs::exists("-"));
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_TRUE(fs::is_symlink("/dev/stderr"));
+}
+
+// A counts file that cannot be written (a missing folder, checked before
+// any work; a file size limit; a full standard output) fails the run with
+// the system's reason and leaves the old PNG and counts as they were.
+TEST_F(OutputsTest, AFailedCountsWriteLeavesTheOldPngAndCounts) {
+    const std::string run_args = "deep -0.75 0.1 1e-3 300 d.png --size 64 --force --counts ";
+    ASSERT_EQ(orxtool("deep -0.75 0.1 1e-3 200 d.png --size 64 --counts d.txt").status, 0);
+    std::vector<uint8_t> png = read_file_bytes("d.png"), counts = read_file_bytes("d.txt");
+    ASSERT_LT(png.size(), 4000u);  // the limit below takes the PNG, not the counts
+    ASSERT_GT(counts.size(), 8000u);
+
+    ToolRun run = orxtool(run_args + "none/d.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + folder + "/none/d.txt: No such file or directory"),
+              std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");  // refused before the render
+
+    int status = orxtool_under_limit(RLIMIT_FSIZE, 4000,
+                                     {"deep", "-0.75", "0.1", "1e-3", "300", "d.png", "--size", "64",
+                                      "--force", "--counts", "d.txt"},
+                                     "err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(text_of("err.txt").find("cannot write " + folder + "/d.txt: File too large"), std::string::npos)
+        << text_of("err.txt");
+    fs::remove("err.txt");
+
+    std::string full = std::string(ORX_BINARY_DIR) + "/orxtool " + run_args +
+                       "/dev/stdout > /dev/full 2> err.txt";
+    status = std::system(full.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(text_of("err.txt").find("cannot write /dev/stdout: No space left on device"), std::string::npos)
+        << text_of("err.txt");
+    fs::remove("err.txt");
+
+    EXPECT_EQ(read_file_bytes("d.png"), png);
+    EXPECT_EQ(read_file_bytes("d.txt"), counts);
+    EXPECT_TRUE(hidden_entries().empty());
+}
+
+// A deep PNG is replaced only with --force, by deep (its PNG and its
+// counts) and png alike, and never while another deep PNG of its folder
+// names it as its parent, even through a link.
+TEST_F(OutputsTest, DeepPngsAreReplacedOnlyWithForceAndNeverAParent) {
+    ASSERT_EQ(orxtool("deep -0.75 0.1 1e-3 100 a.png --size 8").status, 0);
+    ASSERT_EQ(orxtool("deep --from a.png 0 0 4 100 b.png --size 8").status, 0);
+    fs::create_symlink("a.png", "link.png");
+    std::vector<uint8_t> a = read_file_bytes("a.png");
+    const std::string deep = "deep -0.75 0.1 1e-3 120 ";
+    const struct {
+        std::string command;
+        int status;
+        std::string message;
+    } cases[] = {
+        {deep + "b.png --size 8", 2, "(--force replaces it): " + folder + "/b.png"},
+        {deep + "c.png --size 8 --counts b.png", 2, "(--force replaces it): " + folder + "/b.png"},
+        {"png all.orx b.png", 2, "(--force replaces it): " + folder + "/b.png"},
+        {deep + "a.png --size 8 --force", 2, "replace the parent of b.png: " + folder + "/a.png"},
+        {deep + "c.png --size 8 --force --counts a.png", 2, "replace the parent of b.png: "},
+        {"png all.orx a.png --force", 2, "replace the parent of b.png: "},
+        {deep + "link.png --size 8 --force", 2, "replace the parent of b.png: "},
+        {deep + "b.png --size 8 --force", 0, ""},
+        {"png all.orx b.png --force", 0, ""},
+    };
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(c.command);
+        EXPECT_EQ(run.status, c.status) << c.command << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("a.png"), a);
+    EXPECT_FALSE(fs::exists("c.png"));
+    EXPECT_TRUE(hidden_entries().empty());
+}
+
+// Whatever the command, a result that standard output cannot take fails
+// the run with the system's reason.
+TEST_F(OutputsTest, EveryCommandFailsWhenStandardOutputCannotTakeItsResult) {
+    for (const char *command : {"keys", "nucleus -0.75 0.1 1e-3", "info all.orx", "new", "palette 3 p.map",
+                                "--help", "png --help", "deep -0.75 0.1 1e-3 100 d.png --size 8",
+                                "zoom all.orx 0 0 10 100 kid --force"}) {
+        std::string line = std::string(ORX_BINARY_DIR) + "/orxtool " + command + " > /dev/full 2> err.txt";
+        int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        EXPECT_NE(text_of("err.txt").find("orxtool: cannot write standard output: No space left on device"),
+                  std::string::npos)
+            << command << ": " << text_of("err.txt");
+    }
+}
+
 // ---- limits ----------------------------------------------------------------------------
 
 // A render's buffer that cannot be had under a memory limit ends the command

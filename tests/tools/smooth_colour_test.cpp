@@ -130,7 +130,8 @@ TEST_F(SmoothColourTool, AutoDensityIsThePicturesOwnAndThePngNamesIt) {
                   .status,
               0);
     EXPECT_EQ(read_png_rgb("d.png").rgb, read_png_rgb("e.png").rgb);
-    EXPECT_EQ(orxtool("movie spiral.orx film --frames 3 --size 21 --smooth --density auto").status, 2);
+    // A film takes a density for each frame (tests/tools/parts_run_test.cpp).
+    EXPECT_EQ(orxtool("movie spiral.orx film --frames 3 --size 21 --smooth --density auto --no-video").status, 0);
 }
 
 // The first and last frames are the smooth renders of the ends; --resume

@@ -81,9 +81,12 @@ int finish_colouring(ColouringChoice &choice, const char *usage) {
 }
 
 void settle_density(ColouringChoice &choice, const double *values, size_t n) {
-    if (!choice.automatic)
-        return;
-    choice.colouring.density = auto_density(values, n);
+    if (choice.automatic)
+        settle_density_to(choice, auto_density(values, n));
+}
+
+void settle_density_to(ColouringChoice &choice, double density) {
+    choice.colouring.density = density;
     fill_text(choice);
 }
 

@@ -29,6 +29,8 @@ int finish_colouring(ColouringChoice &choice, const char *usage);
 // With --density auto: the density auto_density finds in values (n of them,
 // no_escape for the points inside), written into the text. Else nothing.
 void settle_density(ColouringChoice &choice, const double *values, size_t n);
+// The density given, written into the text (a film's frames, each its own).
+void settle_density_to(ColouringChoice &choice, double density);
 // With --density auto: settled from the continuous values of the square's
 // 401 x 401 points, the picture's own grid, so that a render of the square
 // at any size, or in parts, is coloured alike. Else nothing.

@@ -61,7 +61,9 @@ const char deep_usage[] =
     "  --aa K          K x K samples averaged per pixel, 1 ... 8\n"
     "  --palette N     one of the six palettes (default 1), or a colour map file\n"
     "  --counts FILE   also the raw counts: one text row of N numbers a line,\n"
-    "                  top row first\n"
+    "                  top row first (-, /dev/stdout, /dev/stderr: the stream)\n"
+    "  --force         replace a deep PNG already there (never one that another\n"
+    "                  picture in its folder names as its parent)\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
     "                  --offset O), as orxtool png --smooth does; --density auto\n"
     "                  takes the density at which the picture's own points, from\n"
@@ -80,7 +82,8 @@ const char deep_usage[] =
     "pairs of doubles (about 106 bits), if still unsure in pairs of 80-bit\n"
     "numbers (about 128 bits), then in MPFR at 320 bits, and the few still\n"
     "unsure after that against a reference of their own neighbourhood, at last\n"
-    "their own MPFR orbit, so that the counts are a plain MPFR iteration's;\n"
+    "their own MPFR orbit at rising precision until its count stops changing,\n"
+    "so that every count is the exact decimal point's or is said to be unsettled;\n"
     "the output line says how many references that took (chaotic places need\n"
     "many, and time).\n"
     "Spacings of 1e-17 and more are iterated directly in 80-bit. On every core\n"
@@ -89,8 +92,11 @@ const char deep_usage[] =
     "The PNG carries the square as exact decimals, the depth, the size, the\n"
     "precision, the parent and its square, the chain down from the overview and\n"
     "the palette as text chunks (orxtool info shows them). OUT.png and the\n"
-    "counts are written through temporary files: a refused or interrupted run\n"
-    "leaves no file behind. Bad input is refused with exit status 2.\n"
+    "counts are written through temporary files and take their names together:\n"
+    "a refused, failed or interrupted run leaves no new file and the old ones\n"
+    "as they were. An output that is a symbolic link is written at the end of\n"
+    "its links (a link to no file is refused). Bad input is refused with exit\n"
+    "status 2.\n"
     "\n"
     "An OUT ending in .orxd is a deep picture file in place of the PNG: the same\n"
     "parameters, every point's count and smooth value, the palette (1 ... 6)\n"
@@ -284,15 +290,18 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 // ---- the work ------------------------------------------------------------------
 
-// The outputs are checked before any work, and neither may be a picture.
+// The outputs are checked before any work: an .orxd as a picture file of
+// its own kind (replaced only when forced, never while a picture names it
+// as its parent), the PNG and the counts as check_deep_outputs checks them.
 int check_outputs(const char *picture, const char *out, const char *counts, bool force) {
-    if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
-        return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
     if (counts != nullptr && is_deep_file_name(counts))
         return refusal("the counts would replace a deep picture file: ", counts);
-    int status = is_deep_file_name(out) ? check_deep_file_output(picture, out, force)
-                                        : check_png_output(picture, out);
-    if (status == EXIT_DONE && counts != nullptr)
+    if (!is_deep_file_name(out))
+        return check_deep_outputs(picture, out, counts, force);
+    if (counts != nullptr && ends_with_extension(counts))
+        return refusal("the output would replace a picture file: ", counts);
+    int status = check_deep_file_output(picture, out, force);
+    if (status == EXIT_DONE && counts != nullptr && standard_stream(counts) < 0)
         status = check_png_output(picture, counts);
     if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
         status = refusal("the counts and the PNG would be the same file: ", out);
@@ -301,41 +310,49 @@ int check_outputs(const char *picture, const char *out, const char *counts, bool
 
 const char *progress_name;  // the output's name, for the progress line
 
-// The picture's own file: the coloured PNG, or the .orxd of every point's
-// count and smooth value (kept whatever the colouring, so that it can be
-// coloured either way later). An automatic density is settled first, from
-// the picture's own values, and named in p.
-int write_picture(DeepRequest &r, DeepParameters &p, const char *out, DeepPicture &grid) {
+// The picture's own file: the coloured PNG with the counts, or the .orxd of
+// every point's count and smooth value (kept whatever the colouring, so that
+// it can be coloured either way later) and the counts beside it. An
+// automatic density is settled first, from the picture's own values, and
+// named in p. nullptr when written, else the path that failed.
+const char *write_picture(DeepRequest &r, DeepParameters &p, const char *out, const char *counts,
+                          DeepPicture &grid, int &status) {
     bool file = is_deep_file_name(out);
+    status = EXIT_USAGE;
     if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
-        return EXIT_USAGE;
+        return nullptr;
+    status = EXIT_DONE;
     settle_picture_density(r.colouring, grid, p);
+    std::vector<int32_t> values;
+    if (counts != nullptr) {
+        if (r.samples % 2 == 0 && !render_deep(p, 1, false, progress_name, grid)) {
+            status = EXIT_FAILED;
+            return nullptr;
+        }
+        pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
+    }
     if (file) {
         DeepFile deep;
         deep_file_of(p, grid, r.palette.number, r.colouring, deep);
         std::string error;
-        return deep_file_write(out, deep, error) ? EXIT_DONE : failure(error.c_str(), "");
+        if (!deep_file_write(out, deep, error)) {
+            status = failure(error.c_str(), "");
+            return nullptr;
+        }
+        return counts != nullptr && !write_counts(counts, p.size, values) ? counts : nullptr;
     }
     std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    return write_deep_png(out, p, rgb) ? EXIT_DONE : cannot_write(out);
+    return write_deep_outputs(out, counts, p, rgb, values);
 }
 
 int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
-    int status = write_picture(r, p, out, grid);
+    int status = EXIT_DONE;
+    if (const char *failed = write_picture(r, p, out, counts, grid, status))
+        return cannot_write(failed);
     if (status != EXIT_DONE)
         return status;
-    if (counts != nullptr) {
-        std::vector<int32_t> values;
-        if (r.samples % 2 == 0 && !render_deep(p, 1, false, progress_name, grid))
-            return EXIT_FAILED;
-        pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
-        if (!write_counts(counts, p.size, values)) {
-            std::remove(out);
-            return cannot_write(counts);
-        }
-    }
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -345,7 +362,7 @@ int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char
     std::printf("%d x %d points, depth %d, %s, %.2f s\n", p.size, p.size, p.square.depth, how.c_str(),
                 grid.total_seconds);
     if (grid.doubtful_points > 0)
-        std::printf("%ld points may be wrong: the error bound of their orbits stayed too large\n",
+        std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
 }
@@ -360,7 +377,7 @@ int run_deep(int argc, char **argv) {
     // it, so that the guards below see the file the explorer would open.
     if (is_deep_file_name(r.words.back()))
         find_picture(r.words.back());
-    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !absolute_path(r.counts, counts)))
+    if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !output_path(r.counts, counts)))
         return failure("the output path is too long", "");
     DeepParameters p;
     p.name = base_name(out);

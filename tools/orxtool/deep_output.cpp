@@ -1,33 +1,26 @@
-// The PNG goes through the platform's writer, which makes it in a temporary
-// file and renames it into place; the counts take the platform's road for
-// files written to a path. orxtool's signal handler removes either while it
-// is unfinished.
+// The PNG is made by the platform's writer and the counts beside it, each
+// in a temporary file that the platform publishes with the other; orxtool's
+// signal handler removes both while they are unfinished.
 #include "deep_output.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "arguments.h"
 #include "engine/smooth.h"
+#include "exits.h"
+#include "file_checks.h"
 #include "progress.h"
 #include "render.h"
 #include "platform/platform.h"
 #include "state/colours.h"
 
 namespace {
-
-bool write_all(int fd, const std::string &text) {
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string counts_text(int size, const std::vector<int32_t> &counts) {
     std::string text;
@@ -124,6 +117,71 @@ void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &co
                 grid.counts[static_cast<size_t>(j * samples + middle) * grid.size + i * samples + middle];
 }
 
+// What was printed before goes out before the counts on the same stream.
+static bool flush_standard_output(void) {
+    if (std::fflush(stdout) == 0)
+        return true;
+    note_file_error(std::strerror(errno));
+    return false;
+}
+
+// Whether the two paths reach one file: the same target, or (both there)
+// the same device and inode.
+static bool same_file(const char *a, const char *b) {
+    char one[PATH_MAX], two[PATH_MAX];
+    if (!output_target(a, one) || !output_target(b, two))
+        return false;
+    struct stat first, second;
+    if (stat(one, &first) == 0 && stat(two, &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return std::strcmp(one, two) == 0;
+}
+
+int check_deep_outputs(const char *picture, const char *out, const char *counts, bool force) {
+    if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
+        return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
+    if (standard_stream(counts) >= 0)
+        counts = nullptr;
+    int status = EXIT_DONE;
+    for (const char *path : {out, counts})
+        if (path != nullptr && status == EXIT_DONE)
+            status = check_png_output(picture, path);
+    for (const char *path : {out, counts})
+        if (path != nullptr && status == EXIT_DONE)
+            status = check_deep_replace(path, force);
+    if (status == EXIT_DONE && counts != nullptr && same_file(out, counts))
+        status = refusal("the counts and the PNG would be the same file: ", out);
+    return status;
+}
+
+// The counts on a standard stream go first: what is written there cannot be
+// taken back, so the PNG takes its name only when they are out whole.
+const char *write_deep_outputs(const char *out, const char *counts, const DeepParameters &p,
+                               const std::vector<uint8_t> &rgb, const std::vector<int32_t> &values) {
+    const PngTextEntry *chunks = nullptr;
+    int chunk_count = deep_text(p, &chunks);
+    char png_temp[PATH_MAX], counts_temp[PATH_MAX];
+    if (!write_png_rgb_temporary(out, png_temp, p.size, p.size, rgb.data(), chunks, chunk_count))
+        return out;
+    const char *temps[2];
+    int n = 0;
+    if (counts != nullptr) {
+        std::string text = counts_text(p.size, values);
+        int stream = standard_stream(counts);
+        long bytes = static_cast<long>(text.size());
+        bool ok = stream >= 0 ? flush_standard_output() && descriptor_write(stream, text.data(), bytes)
+                              : temporary_write(counts, text.data(), bytes, counts_temp);
+        if (!ok) {
+            temporary_discard(png_temp);
+            return counts;
+        }
+        if (stream < 0)
+            temps[n++] = counts_temp;
+    }
+    temps[n++] = png_temp;
+    return temporaries_publish(temps, n) ? nullptr : out;
+}
+
 bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb) {
     const PngTextEntry *text = nullptr;
     int count = deep_text(p, &text);
@@ -131,14 +189,7 @@ bool write_deep_png(const char *path, const DeepParameters &p, const std::vector
 }
 
 bool write_counts(const char *path, int size, const std::vector<int32_t> &counts) {
+    std::string text = counts_text(size, counts);
     char temp[PATH_MAX];
-    int fd = temporary_create(path, temp);
-    if (fd < 0)
-        return false;
-    bool ok = write_all(fd, counts_text(size, counts));
-    ok = close(fd) == 0 && ok;
-    if (ok && temporary_publish(temp, path))
-        return true;
-    temporary_discard(temp);
-    return false;
+    return temporary_write(path, text.data(), static_cast<long>(text.size()), temp) && temporary_publish(temp, path);
 }

@@ -1,7 +1,7 @@
 // What orxtool deep writes: the image coloured from the counts (K x K
 // samples averaged per pixel), the PNG with the deep picture's parameters,
 // and the raw counts as text; each through a temporary file beside its
-// target, so that a refused, failed or interrupted run leaves nothing.
+// target, so that a refused, failed or interrupted run leaves nothing new.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +36,16 @@ bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *
 bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb);
 // One text row of size numbers a line, top row first.
 bool write_counts(const char *path, int size, const std::vector<int32_t> &counts);
+// The outputs of a run, checked before any work: neither a picture, the
+// picture read, what is no regular file nor a deep picture (unless forced;
+// never a parent), and not one file (links followed). counts nullptr: none.
+// EXIT_DONE, else the refusal's status after saying why.
+int check_deep_outputs(const char *picture, const char *out, const char *counts, bool force);
+// The PNG at out and, when counts is not nullptr, the counts (one text row
+// of p.size numbers a line, top row first) at counts or on the standard
+// stream it names (file_checks.h): both made whole first, then published
+// as one, so that a failure or a signal leaves the old files as they were
+// or both new ones, never one of each. nullptr when written, else the path
+// that failed (its reason in file_error()).
+const char *write_deep_outputs(const char *out, const char *counts, const DeepParameters &p,
+                               const std::vector<uint8_t> &rgb, const std::vector<int32_t> &values);

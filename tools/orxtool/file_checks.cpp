@@ -1,23 +1,22 @@
 // The checks of file_checks.h.
 #include "file_checks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <cerrno>
-#include <string>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "arguments.h"
+#include "deep/deep_text.h"
 #include "exits.h"
 #include "platform/platform.h"
-#include "deep/deep_text.h"
 #include "store/deep_file.h"
 #include "store/picture_file.h"
 
@@ -69,102 +68,125 @@ static int not_regular(const char *verb, const char *path) {
     return EXIT_FAILED;
 }
 
-// What stands at an output path: nothing, the picture read, no regular
-// file, an .orx picture, a deep picture file or another file.
-enum OutputThere { OUT_NONE, OUT_PICTURE_READ, OUT_NOT_REGULAR, OUT_ORX, OUT_DEEP, OUT_OTHER };
+// The folder of target, where the temporary file is made: it must take a
+// new file before any work is done for it.
+static int check_folder_takes_files(const char *target, const char *path) {
+    const char *slash = std::strrchr(target, '/');
+    std::string folder = slash == nullptr ? "." : slash == target ? "/" : std::string(target, slash);
+    if (access(folder.c_str(), W_OK | X_OK) == 0)
+        return EXIT_DONE;
+    std::fprintf(stderr, "orxtool: cannot write %s: %s\n", path, std::strerror(errno));
+    return EXIT_FAILED;
+}
 
 // Judged by the file the path reaches and by what it holds, never by its
-// name alone.
-static OutputThere output_there(const char *picture, const char *path) {
+// name alone: never an .orx picture, nor a deep picture file unless
+// deep_file_ok (an .orxd output, whose own guards follow).
+static int check_output_at(const char *picture, const char *path, bool deep_file_ok) {
+    char target[PATH_MAX];
+    if (!output_target(path, target))
+        return cannot_write(path);
     struct stat out, in;
-    if (stat(path, &out) != 0)
-        return OUT_NONE;
+    if (stat(target, &out) != 0)
+        return check_folder_takes_files(target, path);
     if (picture != nullptr && stat(picture, &in) == 0 && in.st_dev == out.st_dev &&
         in.st_ino == out.st_ino)
-        return OUT_PICTURE_READ;
+        return refusal("the output is the picture itself: ", path);
     if (!S_ISREG(out.st_mode))
-        return OUT_NOT_REGULAR;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return not_regular("write", path);
+    int fd = open(target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     uint8_t bytes[HEADER_BYTES];
     long got = fd >= 0 ? read(fd, bytes, HEADER_BYTES) : -1;
     if (fd >= 0)
         close(fd);
+    // A deep picture file first: its head may pass for an .orx header.
     if (begins_as_deep_file(bytes, got))
-        return OUT_DEEP;
-    return got == HEADER_BYTES && holds_a_picture(bytes, out.st_size) ? OUT_ORX : OUT_OTHER;
+        return deep_file_ok ? check_folder_takes_files(target, path)
+                            : refusal("the output would replace a deep picture file: ", path);
+    if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
+        return refusal("the output would replace a picture file: ", path);
+    return check_folder_takes_files(target, path);
 }
 
-// The refusal of what stands there, EXIT_DONE for nothing or another file.
-static int refuse_output(OutputThere there, const char *path) {
-    switch (there) {
-    case OUT_PICTURE_READ: return refusal("the output is the picture itself: ", path);
-    case OUT_NOT_REGULAR: return not_regular("write", path);
-    case OUT_ORX: return refusal("the output would replace a picture file: ", path);
-    case OUT_DEEP: return refusal("the output would replace a deep picture file: ", path);
-    default: return EXIT_DONE;
-    }
+int check_png_output(const char *picture, const char *path) { return check_output_at(picture, path, false); }
+
+// An .orx picture's parent name, read from the header bytes at path.
+static bool orx_names_parent(const std::string &path, const char *base) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    uint8_t bytes[HEADER_BYTES];
+    long got = fd >= 0 ? read(fd, bytes, HEADER_BYTES) : -1;
+    if (fd >= 0)
+        close(fd);
+    if (got != HEADER_BYTES)
+        return false;
+    PictureHeader header;
+    header_from_bytes(bytes, header);
+    return strncasecmp(header.parent_name, base, NAME_SIZE) == 0;
 }
 
-int check_png_output(const char *picture, const char *path) {
-    return refuse_output(output_there(picture, path), path);
-}
-
-namespace {
-
-// Whether the entry of the current folder is a picture naming parent (its
-// name ignoring case, as the explorer finds parents): an .orx picture, a
-// deep PNG or an .orxd.
-bool names_as_parent(const char *entry, const char *parent) {
-    if (ends_with_extension(entry, ".orx")) {
-        PictureHeader header;
-        return read_header_of(entry, header) == 0 && strcasecmp(header.parent_name, parent) == 0;
-    }
-    if (ends_with_extension(entry, ".png")) {
+// Whether the folder's entry name is a picture that names base as its
+// parent: a deep PNG by its parent chunk, an .orx picture by its header, an
+// .orxd by its head. The one place that knows which kinds of picture can
+// have a deep picture as parent.
+static bool names_as_parent(const std::string &folder, const char *name, const char *base) {
+    if (name[0] == '.' || strcasecmp(name, base) == 0)
+        return false;
+    std::string path = folder + "/" + name;
+    if (ends_with_extension(name, ".png")) {
         DeepParameters p;
-        return read_deep_text(entry, p) == DEEP_TEXT_FOUND && strcasecmp(p.parent.c_str(), parent) == 0;
+        return read_deep_text(path.c_str(), p) == DEEP_TEXT_FOUND && strcasecmp(p.parent.c_str(), base) == 0;
     }
+    if (ends_with_extension(name, ".orx"))
+        return orx_names_parent(path, base);
     DeepFile head;
     std::string error;
-    return is_deep_file_name(entry) && deep_file_read_head(entry, head, error) &&
-           strcasecmp(head.parent.c_str(), parent) == 0;
+    return is_deep_file_name(name) && deep_file_read_head(path.c_str(), head, error) &&
+           strcasecmp(head.parent.c_str(), base) == 0;
 }
 
-// The first picture of path's folder whose parent is path's file, or "".
-std::string child_in_folder(const char *path) {
+// The first picture in path's folder that names path's file as its parent
+// (ignoring case, as names are found), else "".
+static std::string child_naming(const char *path) {
     const char *slash = std::strrchr(path, '/');
-    std::string folder = slash == nullptr ? "." : std::string(path, static_cast<size_t>(slash - path + 1));
-    const char *name = slash == nullptr ? path : slash + 1;
-    char back[PATH_MAX];
-    if (getcwd(back, sizeof back) == nullptr || chdir(folder.c_str()) != 0)
+    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    const char *base = slash == nullptr ? path : slash + 1;
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
         return "";
     std::string child;
-    if (DIR *dir = opendir(".")) {
-        while (struct dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.' && strcasecmp(entry->d_name, name) != 0 &&
-                names_as_parent(entry->d_name, name)) {
-                child = entry->d_name;
-                break;
-            }
-        closedir(dir);
-    }
-    // The folder the command was in: its relative paths must still hold.
-    if (chdir(back) != 0)
-        child = child.empty() ? std::string("(a picture)") : child;
+    while (struct dirent *entry = readdir(dir))
+        if (names_as_parent(folder, entry->d_name, base)) {
+            child = entry->d_name;
+            break;
+        }
+    closedir(dir);
     return child;
 }
 
-}  // namespace
+int check_deep_replace(const char *path, bool force) {
+    char target[PATH_MAX];
+    if (!output_target(path, target) || !carries_deep_text(target))
+        return EXIT_DONE;
+    std::string child = child_naming(path);
+    if (child.empty() && std::strcmp(path, target) != 0)
+        child = child_naming(target);
+    if (!child.empty())
+        return refusal(("the output would replace the parent of " + child + ": ").c_str(), path);
+    return check_replace_unless_forced(path, force);
+}
 
 int check_deep_file_output(const char *picture, const char *path, bool force) {
-    OutputThere there = output_there(picture, path);
-    if (there != OUT_DEEP && there != OUT_OTHER)
-        return refuse_output(there, path);
-    if (!force)
-        return refusal("the file exists (--force replaces it): ", path);
-    std::string child = child_in_folder(path);
+    int status = check_output_at(picture, path, true);
+    char target[PATH_MAX];
+    struct stat there;
+    if (status != EXIT_DONE || !output_target(path, target) || stat(target, &there) != 0)
+        return status;
+    std::string child = child_naming(path);
+    if (child.empty() && std::strcmp(path, target) != 0)
+        child = child_naming(target);
     if (!child.empty())
-        return refusal(("the output is the parent of " + child + ", which would lose its square: ").c_str(), path);
-    return EXIT_DONE;
+        return refusal(("the output would replace the parent of " + child + ": ").c_str(), path);
+    return check_replace_unless_forced(path, force);
 }
 
 int check_readable_file(const char *path) {
@@ -186,12 +208,26 @@ int check_exists(const char *path) {
     return EXIT_DONE;
 }
 
-int check_replace(const char *name, bool force) {
-    if (file_exists(name) && !force)
-        return refusal("the file exists (--force replaces it): ", name);
-    return EXIT_DONE;
+int check_replace_unless_forced(const char *name, bool force) {
+    return force ? EXIT_DONE : refusal("the file exists (--force replaces it): ", name);
 }
 
-bool is_standard_output(const char *out) {
-    return out != nullptr && std::strcmp(out, "-") == 0;
+int check_replace(const char *name, bool force) {
+    return file_exists(name) ? check_replace_unless_forced(name, force) : EXIT_DONE;
 }
+
+int standard_stream(const char *out) {
+    if (out == nullptr)
+        return -1;
+    if (std::strcmp(out, "-") == 0 || std::strcmp(out, "/dev/stdout") == 0)
+        return STDOUT_FILENO;
+    return std::strcmp(out, "/dev/stderr") == 0 ? STDERR_FILENO : -1;
+}
+
+bool output_path(const char *given, char path[PATH_MAX]) {
+    if (standard_stream(given) < 0)
+        return absolute_path(given, path);
+    return std::snprintf(path, PATH_MAX, "%s", given) < PATH_MAX;
+}
+
+bool is_standard_output(const char *out) { return standard_stream(out) == STDOUT_FILENO; }

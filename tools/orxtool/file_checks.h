@@ -1,8 +1,10 @@
 // Which files a command may read as pictures and which it may write: a
 // picture is judged by what it holds, an output by the file its path
-// reaches, so that no command destroys a picture or waits on a FIFO.
+// reaches (its links followed), so that no command destroys a picture, a
+// deep picture's parent or a link, nor waits on a FIFO.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 // Through the explorer's own file calls; -1 when it cannot be read.
@@ -17,13 +19,18 @@ int check_picture(const char *name);
 // EXIT_DONE when writing path cannot destroy a picture: it is neither the
 // picture read (device and inode, links followed) nor a file that holds a
 // picture; else EXIT_USAGE after saying so. An existing path that is no
-// regular file (a FIFO, a device, a folder) fails at once (EXIT_FAILED),
-// before any work is done for it.
+// regular file (a FIFO, a device, a folder), a symbolic link to a file that
+// does not exist and a folder that cannot take the new file fail at once
+// (EXIT_FAILED), before any work is done for them.
 int check_png_output(const char *picture, const char *path);
 // An .orxd output: what check_png_output checks, and an existing file is
 // replaced only when forced and never while a picture of its folder (an
 // .orx picture's header, an .orxd's head) names it as its parent.
 int check_deep_file_output(const char *picture, const char *path, bool force);
+// A deep picture at path (links followed: a PNG carrying the deep chunks)
+// is replaced only when forced, and never while a picture in its folder
+// names it as its parent; EXIT_USAGE after saying so.
+int check_deep_replace(const char *path, bool force);
 // EXIT_DONE when the path names a file, else EXIT_FAILED after saying that
 // it does not exist.
 int check_exists(const char *path);
@@ -37,5 +44,13 @@ int check_readable_file(const char *path);
 int check_picture_or_png(const char *name);
 // A picture of that name already there is replaced only when forced.
 int check_replace(const char *name, bool force);
-// The PNG goes to a path and standard output when the output is "-".
+// The refusal of check_replace for a file known to be there.
+int check_replace_unless_forced(const char *name, bool force);
+// The standard stream an output names: "-" and "/dev/stdout" standard
+// output, "/dev/stderr" standard error; -1 for any other path.
+int standard_stream(const char *out);
+// An output as the command takes it: a standard stream's name as it is,
+// any other path made absolute; false when too long.
+bool output_path(const char *given, char path[PATH_MAX]);
+// Whether the output is standard output ("-" or "/dev/stdout").
 bool is_standard_output(const char *out);

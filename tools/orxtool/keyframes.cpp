@@ -110,8 +110,13 @@ void compose_frame(const Square &frame, int size, const KeyImage &outer, const K
 
 void compose_rows(const Square &frame, int size, const KeyImage &outer, const KeyImage &inner,
                   double along, int first_row, int rows, uint8_t *rgb) {
-    PixelMap mo = map_square(frame, size, outer.square, outer.size);
-    PixelMap mi = map_square(frame, size, inner.square, inner.size);
+    compose_mapped_rows(map_square(frame, size, outer.square, outer.size),
+                        map_square(frame, size, inner.square, inner.size), size, outer, inner, along,
+                        first_row, rows, rgb);
+}
+
+void compose_mapped_rows(const PixelMap &mo, const PixelMap &mi, int size, const KeyImage &outer,
+                         const KeyImage &inner, double along, int first_row, int rows, uint8_t *rgb) {
     std::vector<Taps> ox = axis_taps(mo.u0, mo.scale, size);
     std::vector<Taps> ix = axis_taps(mi.u0, mi.scale, size);
     double feather = FEATHER * size * std::sqrt(1 - along);

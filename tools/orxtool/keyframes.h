@@ -59,3 +59,9 @@ void compose_frame(const Square &frame, int size, const KeyImage &outer, const K
 // place in rgb, so that threads can share a frame.
 void compose_rows(const Square &frame, int size, const KeyImage &outer, const KeyImage &inner,
                   double along, int first_row, int rows, uint8_t *rgb);
+// The same with the frame's place on each key given as its pixel map
+// (map_square's, or one worked out in more bits for squares past the end
+// stop, whose corners 80 bits cannot hold); the keys' squares are not read.
+void compose_mapped_rows(const PixelMap &outer_map, const PixelMap &inner_map, int size,
+                         const KeyImage &outer, const KeyImage &inner, double along, int first_row,
+                         int rows, uint8_t *rgb);

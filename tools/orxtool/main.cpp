@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -118,9 +119,7 @@ bool take_threads_option(int &argc, char **argv) {
     return true;
 }
 
-}  // namespace
-
-int orxtool_main(int argc, char **argv) {
+int run_command(int argc, char **argv) {
     if (!take_threads_option(argc, argv))
         return usage_error(program_usage(), "--threads takes a number 1 ... 256", "");
     if (argc < 2)
@@ -149,12 +148,34 @@ int orxtool_main(int argc, char **argv) {
     return usage_error(program_usage(), "unknown command: ", argv[1]);
 }
 
+// What a command printed is lost when standard output cannot take it (a full
+// disk, /dev/full, a closed pipe): the run fails with the system's reason,
+// whatever the command said.
+int check_standard_output(int status) {
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0;
+    failed = std::ferror(stdout) != 0 || failed;
+    if (!failed)
+        return status;
+    std::fprintf(stderr, "orxtool: cannot write standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "a write failed");
+    std::clearerr(stdout);
+    return status == EXIT_DONE ? EXIT_FAILED : status;
+}
+
+}  // namespace
+
+int orxtool_main(int argc, char **argv) { return check_standard_output(run_command(argc, argv)); }
+
 #ifndef ORXTOOL_NO_MAIN
 namespace {
 
 // Ctrl+C, kill or a closed terminal in the middle of a write removes the
 // file being made, whatever the command; the status is the shell's 128 + N.
+// Files being published together take their names first.
 void end_on_signal(int signal_number) {
+    if (!signal_may_end_now(signal_number))
+        return;
     discard_unfinished_writes();
     _exit(128 + signal_number);
 }
@@ -162,10 +183,22 @@ void end_on_signal(int signal_number) {
 }  // namespace
 
 // A signal ignored from the start (nohup, a background job) stays ignored.
+// Standard output off a terminal keeps what a command prints until the end
+// (commands print far less than its buffer), so that a write that fails
+// does so in the last flush, which still knows the system's reason; it is
+// closed here, where a failure can still change the status.
 int main(int argc, char **argv) {
+    static char output_buffer[1 << 16];
+    if (!isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
         if (std::signal(signal_number, end_on_signal) == SIG_IGN)
             std::signal(signal_number, SIG_IGN);
-    return orxtool_main(argc, argv);
+    int status = orxtool_main(argc, argv);
+    if (std::fclose(stdout) != 0 && status == EXIT_DONE) {
+        std::fprintf(stderr, "orxtool: cannot write standard output: %s\n", std::strerror(errno));
+        status = EXIT_FAILED;
+    }
+    return status;
 }
 #endif

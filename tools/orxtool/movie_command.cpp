@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "long_chain.h"
 #include "store/deep_file.h"
 #include "movie_deep.h"
+#include "movie_density.h"
 #include "movie_film.h"
 #include "movie_frames.h"
 #include "movie_keys.h"
@@ -43,9 +45,9 @@ namespace {
 
 const char movie_usage[] =
     "usage: orxtool movie FILE.orx|DEEP.png|DEEP.orxd DIR --frames N --size S [--aa K]\n"
-    "                     [--palette N|MAP] [--smooth [--density D] [--offset O]]\n"
+    "                     [--palette N|MAP] [--smooth [--density D|auto] [--offset O]]\n"
     "                     [--fps F] [--resume] [--no-video] [--force] [--keyframes]\n"
-    "                     [--part K/N | --assemble]\n"
+    "                     [--part K/N | --assemble] [--check]\n"
     "                     [--to DEEP.png|DEEP.orxd | --to RE IM SPAN [--depth D]]\n"
     "\n"
     "Renders a continuous zoom from the overview down FILE's chain of parents to\n"
@@ -60,7 +62,11 @@ const char movie_usage[] =
     "  --aa K       K x K samples per pixel (1 ... 8, default 1)\n"
     "  --palette    1 ... 6 or a colour map file, as for orxtool png\n"
     "  --smooth     colours by the continuous escape value, with --density D and\n"
-    "               --offset O, as for orxtool png\n"
+    "               --offset O, as for orxtool png; --density auto gives each\n"
+    "               frame the density of its place on the path, settled from\n"
+    "               small renders where the key frames stand (one per halving\n"
+    "               of the span) and smoothed over them, so that it follows the\n"
+    "               zoom without flicker (the same in every part)\n"
     "  --fps F      frames per second of the film (1 ... 120, default 25)\n"
     "  --resume     go on with a run that was cut short: a frame already in DIR\n"
     "               is kept when everything that made it is the same (square,\n"
@@ -84,6 +90,10 @@ const char movie_usage[] =
     "  --assemble   once every part has run: makes the film (with --keyframes,\n"
     "               first the frames from the key frames); when frames or key\n"
     "               frames are missing, names them and fails (status 1)\n"
+    "  --check      computes and writes nothing: refuses what the same line\n"
+    "               without --check would refuse (the pictures, the path, the\n"
+    "               folder, the film), else says what it would make (status 0);\n"
+    "               submit.sh checks a farm job this way before submitting it\n"
     "\n"
     "Past the end stop: a deep PNG (orxtool deep) as FILE continues its chain\n"
     "from the .orx picture it came from through the deep PNGs down to it; --to\n"
@@ -95,9 +105,9 @@ const char movie_usage[] =
     "speed stays even in the log of the span and the depth grows on. Frames\n"
     "below the last .orx picture's span are computed as orxtool deep computes\n"
     "(perturbation against an MPFR reference) and written as deep PNGs; written\n"
-    "safely, kept by --resume and made into the film the same way. Such films\n"
-    "are made in one process, frame by frame (no --keyframes, --part or\n"
-    "--assemble). A deep picture file (.orxd, of orxtool deep or the explorer)\n"
+    "safely, kept by --resume and made into the film the same way; --keyframes,\n"
+    "--part and --assemble work as for any film, the key frames below that span\n"
+    "deep PNGs too. A deep picture file (.orxd, of orxtool deep or the explorer)\n"
     "goes wherever a deep PNG does, and the chains run through both kinds. A\n"
     "parent whose square does not hold its child's (a picture of that name made\n"
     "since) stops the command before any frame, with exit status 1.\n"
@@ -189,6 +199,8 @@ int parse_movie(int argc, char **argv, MovieRequest &r) {
             r.keyframes = true;
         } else if (std::strcmp(argv[i], "--assemble") == 0) {
             r.assemble = true;
+        } else if (std::strcmp(argv[i], "--check") == 0) {
+            r.check = true;
         } else if (std::strncmp(argv[i], "--", 2) == 0) {
             const char *option = argv[i];
             std::string allowed = allowed_values(option);
@@ -213,76 +225,167 @@ int parse_movie(int argc, char **argv, MovieRequest &r) {
         return usage_error(movie_usage, "--part and --assemble are separate runs", "");
     if (r.keyframes && r.size > RENDER_SIZE_MAX / 2)
         return usage_error(movie_usage, "key frames are twice the size: --size up to 5000", "");
-    bool deep = r.to_words != 0 || ends_with_extension(r.picture, ".png") || is_deep_file_name(r.picture);
-    if (deep && (r.keyframes || r.part.n != 0 || r.assemble))
-        return usage_error(movie_usage, "a film past the end stop is made frame by frame in one process: ",
-                           "no --keyframes, --part or --assemble");
     if (r.to_depth != 0 && r.to_words != 3)
         return usage_error(movie_usage, "--depth goes with --to RE IM SPAN", "");
     if (r.to_words == 3 && (!is_decimal(r.to[0]) || !is_decimal(r.to[1]) || decimal_sign(r.to[2]) <= 0))
         return usage_error(movie_usage, "--to takes a deep PNG or RE IM SPAN, decimals with SPAN above 0", "");
-    if (r.colouring.automatic)  // one density for a whole film is not settled yet
-        return usage_error(movie_usage, "--density auto is for png and deep; a film takes --density D", "");
     return finish_colouring(r.colouring, movie_usage);
 }
 
 // ---- the command ---------------------------------------------------------------
 
-// The kind of image this run computes.
+// What a film above the end stop and one past it do in their own ways, so
+// that one sequence of steps runs both: how many images this run's kind
+// has, computing this run's (its part's) images, checking that every image
+// of a kind is there, and composing the frames from the key frames.
+struct FilmSteps {
+    long count = 0, keys = 0;
+    std::function<int()> render;
+    std::function<int(FilmImageKind)> check;
+    std::function<int()> compose;
+    // Key k's log span and the values of its square at size points a side,
+    // for --density auto.
+    std::function<long double(long)> key_log_span;
+    std::function<void(long, int, std::vector<double> &)> key_values;
+};
+
 FilmImageKind computed_kind(const MovieRequest &r) { return r.keyframes ? KEY_IMAGE : FRAME_IMAGE; }
 
-long computed_count(const MovieRequest &r, const Journey &j) {
-    return r.keyframes ? film_key_count(j) : r.frames;
-}
-
-Square (*computed_square(const MovieRequest &r))(const Journey &, const MovieRequest &, long) {
-    return r.keyframes ? key_square : film_frame_square;
+// Without --resume: whether DIR holds images the run must not replace
+// (said so).
+bool holds_images_refused(const MovieRequest &r, const char *dir, const FilmSteps &steps) {
+    if (r.resume)
+        return false;
+    bool held = holds_images(r, dir, computed_kind(r), steps.count) ||
+                (r.keyframes && r.part.n == 0 && holds_images(r, dir, FRAME_IMAGE, r.frames));
+    if (!held)
+        return false;
+    std::fprintf(stderr, "orxtool: %s already holds %s: --resume goes on with them\n", dir,
+                 r.part.n != 0 ? "images of this part" : "frames");
+    return true;
 }
 
 // DIR made when missing; images a run without --resume would replace are
 // refused (a part: its own; a whole run: the first frame or key frame).
-bool prepare_folder(const MovieRequest &r, const char *dir, const Journey &j) {
+bool prepare_folder(const MovieRequest &r, const char *dir, const FilmSteps &steps) {
     if (!make_folder(dir))
         return false;
     if (r.part.n != 0 && !lock_part(dir, r.part))
         return false;
-    if (r.resume)
-        return true;
-    bool held = holds_images(r, dir, computed_kind(r), computed_count(r, j)) ||
-                (r.keyframes && r.part.n == 0 && holds_images(r, dir, FRAME_IMAGE, r.frames));
-    if (!held)
-        return true;
-    std::fprintf(stderr, "orxtool: %s already holds %s: --resume goes on with them\n", dir,
-                 r.part.n != 0 ? "images of this part" : "frames");
-    return false;
+    return !holds_images_refused(r, dir, steps);
+}
+
+// With --density auto, once the run is known to go ahead: the film's
+// densities along its path, probed where the key frames stand.
+void settle_film_density(MovieRequest &r, const FilmSteps &steps) {
+    static DensityCurve curve;
+    if (!r.colouring.automatic)
+        return;
+    make_density_curve(steps.keys, steps.key_log_span,
+                       [&](long k, std::vector<double> &values) { steps.key_values(k, DENSITY_PROBE_POINTS, values); },
+                       curve);
+    r.density = &curve;
+}
+
+// The temporary files a killed run left in DIR: a part removes those of
+// its own images, a whole run or an assembly those of every image while no
+// part runs.
+void remove_film_temporaries(const MovieRequest &r, const char *dir) {
+    bool part = r.part.n != 0 && !r.assemble;
+    FilmImageKind kind = computed_kind(r);
+    remove_stale_temporaries(dir, part, [&](const std::string &name) {
+        long i = 0;
+        if (part)
+            return image_of_name(name, kind, i) && item_in_part(i, r.part);
+        return image_of_name(name, FRAME_IMAGE, i) || image_of_name(name, KEY_IMAGE, i);
+    });
+}
+
+// --check: what the run would refuse has been refused; says what it would
+// make and makes nothing.
+int report_check(const MovieRequest &r, const char *dir, const FilmSteps &steps) {
+    if (!check_folder(dir) || (!r.assemble && holds_images_refused(r, dir, steps)))
+        return EXIT_FAILED;
+    std::string what = std::to_string(r.frames) + " frames of " + std::to_string(r.size) + " points";
+    if (r.keyframes)
+        what += " from " + std::to_string(steps.keys) + " key frames";
+    if (r.part.n != 0)
+        what += ", part " + std::to_string(r.part.k) + "/" + std::to_string(r.part.n);
+    if (r.assemble)
+        what += ", the assembly";
+    std::printf("%s: checked for %s; nothing made (--check)\n", dir, what.c_str());
+    return EXIT_DONE;
 }
 
 // The frames from the key frames, or a check that every frame is there.
-int frames_for_film(MovieRequest &r, const char *dir, const Journey &j) {
+int frames_for_film(MovieRequest &r, const FilmSteps &steps) {
     if (!r.keyframes)
-        return check_images(r, dir, FRAME_IMAGE, r.frames, film_frame_square, j);
-    int status = check_images(r, dir, KEY_IMAGE, film_key_count(j), key_square, j);
+        return steps.check(FRAME_IMAGE);
+    int status = steps.check(KEY_IMAGE);
     r.resume = true;  // frames an earlier assembly composed are kept
-    return status == EXIT_DONE ? compose_frames(r, dir, j) : status;
+    return status == EXIT_DONE ? steps.compose() : status;
 }
 
-int run_steps(MovieRequest &r, const char *dir, const Journey &j) {
+int run_steps(MovieRequest &r, const char *dir, const FilmSteps &steps) {
     int status = EXIT_DONE;
     if (r.part.n == 0 && (status = check_film_output(r, dir)) != EXIT_DONE)
         return status;
+    if (r.check)
+        return report_check(r, dir, steps);
     if (r.assemble) {
-        if ((status = frames_for_film(r, dir, j)) == EXIT_DONE && (status = make_film(r, dir)) == EXIT_DONE)
+        remove_film_temporaries(r, dir);
+        settle_film_density(r, steps);
+        if ((status = frames_for_film(r, steps)) == EXIT_DONE && (status = make_film(r, dir)) == EXIT_DONE)
             remove_part_locks(dir);
         return status;
     }
-    if (!prepare_folder(r, dir, j))
+    if (!prepare_folder(r, dir, steps))
         return EXIT_FAILED;
-    status = render_images(r, dir, computed_kind(r), computed_count(r, j), computed_square(r), j);
+    if (r.resume)
+        remove_film_temporaries(r, dir);
+    settle_film_density(r, steps);
+    status = steps.render();
     if (status != EXIT_DONE || r.part.n != 0)
         return status;
-    if (r.keyframes && (status = compose_frames(r, dir, j)) != EXIT_DONE)
+    if (r.keyframes && (status = steps.compose()) != EXIT_DONE)
         return status;
     return make_film(r, dir);
+}
+
+// The steps of a film above the end stop.
+int run_orx_film(MovieRequest &r, const char *dir, const Journey &j) {
+    FilmSteps steps;
+    steps.keys = film_key_count(j);
+    steps.key_log_span = [&](long k) { return std::log(key_square(j, r, k).span); };
+    steps.key_values = [&](long k, int size, std::vector<double> &values) {
+        square_values(key_square(j, r, k), size, values);
+    };
+    steps.count = r.keyframes ? steps.keys : r.frames;
+    steps.render = [&] {
+        return r.keyframes ? render_images(r, dir, KEY_IMAGE, steps.keys, key_square, j)
+                           : render_images(r, dir, FRAME_IMAGE, r.frames, film_frame_square, j);
+    };
+    steps.check = [&](FilmImageKind kind) {
+        return kind == KEY_IMAGE ? check_images(r, dir, KEY_IMAGE, steps.keys, key_square, j)
+                                 : check_images(r, dir, FRAME_IMAGE, r.frames, film_frame_square, j);
+    };
+    steps.compose = [&] { return compose_frames(r, dir, j); };
+    return run_steps(r, dir, steps);
+}
+
+// The steps of a film past the end stop.
+int run_deep_film(MovieRequest &r, const char *dir, const DeepPath &path) {
+    FilmSteps steps;
+    steps.keys = deep_key_count(path);
+    steps.key_log_span = [&](long k) { return deep_image_square(r, path, KEY_IMAGE, k).log_span; };
+    steps.key_values = [&](long k, int size, std::vector<double> &values) {
+        film_square_values(deep_image_square(r, path, KEY_IMAGE, k), size, values);
+    };
+    steps.count = deep_image_count(r, path);
+    steps.render = [&] { return render_deep_images(r, dir, path); };
+    steps.check = [&](FilmImageKind kind) { return check_deep_images(r, dir, path, kind); };
+    steps.compose = [&] { return compose_deep_frames(r, dir, path); };
+    return run_steps(r, dir, steps);
 }
 
 // The chain as the .orx part of a path: its .orx links, the picture first.
@@ -364,13 +467,7 @@ int run_deep_movie(MovieRequest &r, const char *dir, const char *name, const cha
     std::string why;
     if (status == EXIT_DONE && !make_deep_path(deep, path, why))
         return usage_error(movie_usage, why.c_str(), "");
-    if (status == EXIT_DONE)
-        status = check_film_output(r, dir);
-    if (status == EXIT_DONE && !prepare_folder(r, dir, path.orx))
-        status = EXIT_FAILED;
-    if (status == EXIT_DONE)
-        status = render_deep_film(r, dir, path);
-    return status == EXIT_DONE ? make_film(r, dir) : status;
+    return status == EXIT_DONE ? run_deep_film(r, dir, path) : status;
 }
 
 int run_movie(int argc, char **argv) {
@@ -410,7 +507,7 @@ int run_movie(int argc, char **argv) {
     Journey journey;
     if (!make_journey(chain, journey))
         return failure("a picture of the chain has no area (span 0): ", name);
-    return run_steps(r, dir, journey);
+    return run_orx_film(r, dir, journey);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Between two deep keys the centre moves in proportion to the span, as left
 // and top do between two .orx pictures, worked out in MPFR at 64 bits more
 // than either key holds; the span is the exponential of the even logarithm
-// and needs no more than 80 bits. Each deep frame is then settled at the
-// precision its grid needs, as orxtool deep settles a square.
+// and needs no more than 80 bits. Each deep frame or key frame is then
+// settled at the precision its grid needs, as orxtool deep settles a
+// square. The loops over the images (render, check, compose) are those of
+// any film, with an image that is an 80-bit square or a deep one.
 #include "movie_deep.h"
 
 #include <mpfr.h>
@@ -18,7 +20,11 @@
 #include "deep_output.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "keyframes.h"
+#include "movie_density.h"
 #include "movie_frames.h"
+#include "movie_keys.h"
+#include "parts.h"
 #include "platform/platform.h"
 #include "progress.h"
 #include "render.h"
@@ -26,7 +32,7 @@
 
 namespace {
 
-enum { EDGE_BITS = 256, NAME_BYTES = 32 };
+enum { EDGE_BITS = 256 };
 
 // The square of an 80-bit picture by its centre: left + span / 2 and
 // top - span / 2, exact in EDGE_BITS for any square above the end stop.
@@ -133,36 +139,32 @@ DeepSquare deep_square_at(const DeepPath &path, long double target, int size) {
     return s;
 }
 
-// Frame f of n: an 80-bit square while the span is above the last .orx
-// picture's, else a deep one (settled); the last frame is the last key.
-bool frame_of(const DeepPath &path, long f, long n, int size, Square &square, DeepSquare &deep) {
+// Whether the key frame or frame at log span target is the path's first
+// square (the overview), its last (the last deep key) or neither, and its
+// square there: 80-bit while the span is above the last .orx picture's,
+// else deep (settled at the image's size).
+FilmSquare square_on_path(const DeepPath &path, long double target, bool first, bool last, int size) {
     const Journey &j = path.orx;
-    long double first = j.log_span.front(), end = path.keys.back().log_span;
-    long double u = static_cast<long double>(f) / static_cast<long double>(n - 1);
-    long double target = first - u * (first - end);
-    if (f == 0 || (f != n - 1 && !(target < j.log_span.back()))) {
-        square = f == 0 ? j.keys.front() : square_at(j, target);
-        return false;
+    FilmSquare item;
+    item.log_span = target;
+    if (first || (!last && !(target < j.log_span.back()))) {
+        item.flat = first ? j.keys.front() : square_at(j, target);
+        return item;
     }
-    deep = f == n - 1 ? path.keys.back().square : deep_square_at(path, target, size);
-    deep.precision = 0;
+    item.deep = true;
+    item.square = last ? path.keys.back().square : deep_square_at(path, target, size);
+    item.square.precision = 0;
     std::string error;
-    deep_settle(deep, size, error);
-    return true;
+    deep_settle(item.square, size, error);
+    return item;
 }
 
-std::string frame_name(long f) {
-    char name[NAME_BYTES];
-    std::snprintf(name, sizeof name, "frame%05ld.png", f + 1);
-    return name;
-}
-
-DeepParameters frame_parameters(const MovieRequest &r, long f, const DeepSquare &square) {
+DeepParameters image_parameters(const MovieRequest &r, FilmImageKind kind, long index, const DeepSquare &square) {
     DeepParameters p;
     p.square = square;
-    p.size = r.size;
+    p.size = image_size(r, kind);
     p.samples = r.samples;
-    p.name = frame_name(f);
+    p.name = image_path("", kind, index).substr(1);
     p.chain = p.name;
     p.palette = r.palette.label;
     const char *colouring = colouring_text(r.colouring);
@@ -170,68 +172,118 @@ DeepParameters frame_parameters(const MovieRequest &r, long f, const DeepSquare 
     return p;
 }
 
-// Kept by --resume: a deep frame of this square, size and colouring, made
-// with the same settings.
-bool deep_frame_done(const MovieRequest &r, const std::string &path, const DeepParameters &want,
-                     const std::string &settings) {
+// Kept by --resume and the assembly: an image of this square, size and
+// colouring, made with the same settings.
+bool item_done(const MovieRequest &r, FilmImageKind kind, const std::string &path, const FilmSquare &item,
+               const std::string &settings) {
+    if (!item.deep)
+        return image_done(r, path, item.flat, settings);
+    const DeepSquare &want = item.square;
     DeepParameters p;
-    return read_deep_text(path.c_str(), p) == DEEP_TEXT_FOUND && p.square.re == want.square.re &&
-           p.square.im == want.square.im && p.square.span == want.square.span &&
-           p.square.depth == want.square.depth && p.size == r.size && p.samples == r.samples &&
-           p.colouring == want.colouring && png_chunk(path.c_str(), settings_key) == settings;
+    const char *colouring = colouring_text(r.colouring);
+    return read_deep_text(path.c_str(), p) == DEEP_TEXT_FOUND && p.square.re == want.re &&
+           p.square.im == want.im && p.square.span == want.span && p.square.depth == want.depth &&
+           p.size == image_size(r, kind) && p.samples == r.samples &&
+           p.colouring == (colouring != nullptr ? colouring : "counts") &&
+           png_chunk(path.c_str(), settings_key) == settings;
 }
 
-bool write_deep_frame(const MovieRequest &r, const std::string &path, const DeepParameters &p,
-                      const std::string &settings) {
+// The image's colours: its square rendered in 80-bit or past the end stop.
+bool render_item(const MovieRequest &r, FilmImageKind kind, const FilmSquare &item, std::vector<uint8_t> &rgb) {
+    int size = image_size(r, kind);
+    if (!item.deep) {
+        render_square(item.flat, size, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb, nullptr);
+        return true;
+    }
     DeepOptions options;
     options.samples = r.samples;
     options.smooth = r.colouring.smooth;
     DeepPicture grid;
     std::string error;
-    if (!deep_render(p.square, r.size, options, grid, error)) {
+    if (!deep_render(item.square, size, options, grid, error)) {
         std::fprintf(stderr, "orxtool: %s\n", error.c_str());
         return false;
     }
-    std::vector<uint8_t> rgb;
     colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
+    return true;
+}
+
+// A deep image as a deep PNG of its square with the settings; an 80-bit
+// one as any film image.
+bool write_item(const MovieRequest &r, const char *dir, FilmImageKind kind, long index, const FilmSquare &item,
+                const std::vector<uint8_t> &rgb) {
+    if (!item.deep)
+        return write_image(r, dir, kind, index, item.flat, rgb);
     const PngTextEntry *text = nullptr;
+    DeepParameters p = image_parameters(r, kind, index, item.square);
     int count = deep_text(p, &text);
     std::vector<PngTextEntry> entries(text, text + count);
+    std::string settings = image_settings(r, kind);
     entries.push_back({settings_key, settings.c_str()});
-    return write_png_rgb(path.c_str(), r.size, r.size, rgb.data(), entries.data(),
+    int size = image_size(r, kind);
+    return write_png_rgb(image_path(dir, kind, index).c_str(), size, size, rgb.data(), entries.data(),
                          static_cast<int>(entries.size()));
 }
 
-// One frame, made or kept; 1 when kept, 0 when made, -1 (with the message
+// One image made or kept: 1 when kept, 0 when made, -1 (with the message
 // said) when it cannot be written.
-int one_frame(const MovieRequest &r, const char *dir, const DeepPath &path, long f,
-              const std::string &settings, bool &redone) {
-    std::string file = image_path(dir, FRAME_IMAGE, f);
+int one_image(const MovieRequest &request, const char *dir, FilmImageKind kind, long index,
+              const FilmSquare &item, const std::string &settings, bool &redone) {
+    MovieRequest r = coloured_at(request, item.log_span);
+    std::string file = image_path(dir, kind, index);
     if (check_png_output(nullptr, file.c_str()) != EXIT_DONE)
         return -1;
     struct stat st;
     bool there = r.resume && stat(file.c_str(), &st) == 0;
-    Square square{};
-    DeepSquare deep;
-    bool is_deep = frame_of(path, f, r.frames, r.size, square, deep);
-    DeepParameters p = is_deep ? frame_parameters(r, f, deep) : DeepParameters{};
-    if (there && (is_deep ? deep_frame_done(r, file, p, settings) : image_done(r, file, square, settings)))
+    if (there && item_done(r, kind, file, item, settings))
         return 1;
     redone = there;
     std::vector<uint8_t> rgb;
-    bool written;
-    if (is_deep) {
-        written = write_deep_frame(r, file, p, settings);
-    } else {
-        render_square(square, r.size, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb, nullptr);
-        written = write_image(r, dir, FRAME_IMAGE, f, square, rgb);
-    }
-    if (!written) {
+    if (!render_item(r, kind, item, rgb))
+        return -1;
+    if (!write_item(r, dir, kind, index, item, rgb)) {
         cannot_write(file.c_str());
         return -1;
     }
     return 0;
 }
+
+// The three numbers of an image's square as decimals: a deep one's own, an
+// 80-bit one's centre worked out exactly.
+DeepSquare numbers_of(const FilmSquare &item) { return item.deep ? item.square : square_of(item.flat); }
+
+// Where the pixels of a frame fall on a key frame (keyframes.h), worked out
+// in MPFR at 64 bits below the finer grid's spacing: the offsets of the
+// corners are far below what 80 bits hold past the end stop.
+PixelMap deep_map(const FilmSquare &frame, int frame_size, const FilmSquare &key, int key_size) {
+    DeepSquare f = numbers_of(frame), k = numbers_of(key);
+    long bits = std::max(deep_precision(f, frame_size), deep_precision(k, key_size)) + 64;
+    mpfr_t fs, ks, step, half_gap, a, b;
+    mpfr_inits2(bits, fs, ks, step, half_gap, a, b, static_cast<mpfr_ptr>(nullptr));
+    decimal_to_mpfr(f.span.c_str(), fs);
+    decimal_to_mpfr(k.span.c_str(), ks);
+    mpfr_div_ui(step, ks, static_cast<unsigned long>(key_size - 1), MPFR_RNDN);
+    mpfr_sub(half_gap, ks, fs, MPFR_RNDN);
+    mpfr_div_2ui(half_gap, half_gap, 1, MPFR_RNDN);
+    // The corners' offsets in key pixels: ((f.re - f.span / 2) - (k.re -
+    // k.span / 2)) / step and ((k.im + k.span / 2) - (f.im + f.span / 2)) / step.
+    double offset[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        decimal_to_mpfr((axis == 0 ? f.re : k.im).c_str(), a);
+        decimal_to_mpfr((axis == 0 ? k.re : f.im).c_str(), b);
+        mpfr_sub(a, a, b, MPFR_RNDN);
+        mpfr_add(a, a, half_gap, MPFR_RNDN);
+        mpfr_div(a, a, step, MPFR_RNDN);
+        offset[axis] = mpfr_get_d(a, MPFR_RNDN);
+    }
+    mpfr_div_ui(a, fs, static_cast<unsigned long>(frame_size - 1), MPFR_RNDN);
+    mpfr_div(a, a, step, MPFR_RNDN);
+    PixelMap map{offset[0], offset[1], mpfr_get_d(a, MPFR_RNDN)};
+    mpfr_clears(fs, ks, step, half_gap, a, b, static_cast<mpfr_ptr>(nullptr));
+    return map;
+}
+
+FilmImageKind computed_kind(const MovieRequest &r) { return r.keyframes ? KEY_IMAGE : FRAME_IMAGE; }
 
 }  // namespace
 
@@ -249,23 +301,113 @@ bool make_deep_path(const std::vector<DeepSquare> &deep, DeepPath &path, std::st
     return true;
 }
 
-int render_deep_film(const MovieRequest &r, const char *dir, const DeepPath &path) {
-    std::string settings = image_settings(r, FRAME_IMAGE);
-    long kept = 0, redone = 0;
-    progress_begin(dir, "frames");
-    for (long f = 0; f < r.frames; ++f) {
+long deep_key_count(const DeepPath &path) {
+    return key_count(path.orx.log_span.front(), path.keys.back().log_span);
+}
+
+long deep_image_count(const MovieRequest &r, const DeepPath &path) {
+    return r.keyframes ? deep_key_count(path) : r.frames;
+}
+
+FilmSquare deep_image_square(const MovieRequest &r, const DeepPath &path, FilmImageKind kind, long index) {
+    long double first = path.orx.log_span.front(), end = path.keys.back().log_span;
+    if (kind == KEY_IMAGE) {
+        long count = deep_key_count(path);
+        return square_on_path(path, key_log_span(index, count, first, end), index == 0, index == count - 1,
+                              image_size(r, kind));
+    }
+    long double u = static_cast<long double>(index) / static_cast<long double>(r.frames - 1);
+    return square_on_path(path, first - u * (first - end), index == 0, index == r.frames - 1, r.size);
+}
+
+void film_square_values(const FilmSquare &item, int size, std::vector<double> &values) {
+    values.clear();
+    if (!item.deep) {
+        square_values(item.flat, size, values);
+        return;
+    }
+    DeepOptions options;
+    options.smooth = true;
+    DeepPicture grid;
+    std::string error;
+    if (deep_render(item.square, size, options, grid, error))
+        picture_values(grid, values);
+}
+
+int render_deep_images(const MovieRequest &r, const char *dir, const DeepPath &path) {
+    FilmImageKind kind = computed_kind(r);
+    long count = deep_image_count(r, path), kept = 0, redone = 0, mine = 0, done = 0;
+    std::string settings = image_settings(r, kind);
+    for (long i = 0; i < count; ++i)
+        mine += r.part.n == 0 || item_in_part(i, r.part) ? 1 : 0;
+    progress_begin(dir, kind == KEY_IMAGE ? "key frames" : "frames");
+    for (long i = 0; i < count; ++i) {
+        if (r.part.n != 0 && !item_in_part(i, r.part))
+            continue;
         bool again = false;
-        int made = one_frame(r, dir, path, f, settings, again);
+        int made = one_image(r, dir, kind, i, deep_image_square(r, path, kind, i), settings, again);
         if (made < 0) {
             progress_end();
             return EXIT_FAILED;
         }
         kept += made;
         redone += again ? 1 : 0;
+        progress_show(++done, mine);
+    }
+    progress_end();
+    report_images(r, dir, kind, count, mine, kept, redone);
+    return EXIT_DONE;
+}
+
+int check_deep_images(const MovieRequest &r, const char *dir, const DeepPath &path, FilmImageKind kind) {
+    std::string settings = image_settings(r, kind);
+    long count = kind == KEY_IMAGE ? deep_key_count(path) : r.frames;
+    return report_missing(dir, kind, count, [&](long i) {
+        FilmSquare item = deep_image_square(r, path, kind, i);
+        return item_done(coloured_at(r, item.log_span), kind, image_path(dir, kind, i), item, settings);
+    });
+}
+
+int compose_deep_frames(const MovieRequest &r, const char *dir, const DeepPath &path) {
+    long count = deep_key_count(path), kept = 0;
+    long double first = path.orx.log_span.front(), end = path.keys.back().log_span;
+    std::string settings = image_settings(r, COMPOSED_FRAME);
+    LoadedKey slots[2];
+    std::vector<uint8_t> rgb(3UL * r.size * r.size);
+    int key_size = image_size(r, KEY_IMAGE);
+    progress_begin(dir, "frames");
+    for (long f = 0; f < r.frames; ++f) {
+        FilmSquare frame = deep_image_square(r, path, COMPOSED_FRAME, f);
+        MovieRequest coloured = coloured_at(r, frame.log_span);
+        std::string file = image_path(dir, COMPOSED_FRAME, f);
+        int status = check_png_output(nullptr, file.c_str());
+        struct stat st;
+        if (status == EXIT_DONE && r.resume && stat(file.c_str(), &st) == 0 &&
+            item_done(coloured, COMPOSED_FRAME, file, frame, settings)) {
+            ++kept;
+            continue;
+        }
+        KeyPair pair = keys_around(frame.log_span, count, first, end);
+        LoadedKey &outer = slots[pair.outer % 2], &inner = slots[(pair.outer + 1) % 2];
+        if (status == EXIT_DONE &&
+            (!load_key(r, dir, pair.outer, outer) || !load_key(r, dir, pair.outer + 1, inner)))
+            status = failure("cannot read the key frames around frame ", std::to_string(f + 1).c_str());
+        if (status != EXIT_DONE) {
+            progress_end();
+            return status;
+        }
+        FilmSquare a = deep_image_square(r, path, KEY_IMAGE, pair.outer);
+        FilmSquare b = deep_image_square(r, path, KEY_IMAGE, pair.outer + 1);
+        KeyImage outer_image{a.flat, key_size, outer.rgb.data()}, inner_image{b.flat, key_size, inner.rgb.data()};
+        compose_on_threads(deep_map(frame, r.size, a, key_size), deep_map(frame, r.size, b, key_size), r.size,
+                           outer_image, inner_image, pair.along, rgb.data());
+        if (!write_item(coloured, dir, COMPOSED_FRAME, f, frame, rgb)) {
+            progress_end();
+            return cannot_write(file.c_str());
+        }
         progress_show(f + 1, r.frames);
     }
     progress_end();
-    std::printf("%s: %ld frames (%ld kept from before, %ld made again for other settings)\n", dir,
-                r.frames, kept, redone);
+    std::printf("%s: %ld frames from %ld key frames (%ld kept from before)\n", dir, r.frames, count, kept);
     return EXIT_DONE;
 }

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "exits.h"
+#include "movie_density.h"
 #include "file_checks.h"
 #include "platform/platform.h"
 #include "progress.h"
@@ -121,11 +125,12 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
         if (r.part.n != 0 && !item_in_part(i, r.part))
             continue;
         Square s = square(journey, r, i);
+        MovieRequest coloured = coloured_at(r, std::log(s.span));
         std::string path = image_path(dir, kind, i);
         int status = check_png_output(nullptr, path.c_str());
         struct stat st;
         if (status == EXIT_DONE && r.resume && stat(path.c_str(), &st) == 0) {
-            if (image_done(r, path, s, settings)) {
+            if (image_done(coloured, path, s, settings)) {
                 ++kept;
                 progress_show(++done, mine);
                 continue;
@@ -134,8 +139,8 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
         }
         if (status == EXIT_DONE) {
             render_square(s, image_size(r, kind), r.samples, r.palette.map,
-                          smooth_colouring(r.colouring), rgb, nullptr);
-            if (!write_image(r, dir, kind, i, s, rgb))
+                          smooth_colouring(coloured.colouring), rgb, nullptr);
+            if (!write_image(coloured, dir, kind, i, s, rgb))
                 status = cannot_write(path.c_str());
         }
         if (status != EXIT_DONE) {
@@ -145,21 +150,34 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
         progress_show(++done, mine);
     }
     progress_end();
+    report_images(r, dir, kind, count, mine, kept, redone);
+    return EXIT_DONE;
+}
+
+void report_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count, long mine,
+                   long kept, long redone) {
     char part[64] = "";
     if (r.part.n != 0)
         std::snprintf(part, sizeof part, "part %ld/%ld, %ld of ", r.part.k, r.part.n, mine);
     std::printf("%s: %s%ld %s (%ld kept from before, %ld made again for other settings)\n", dir,
                 part, count, image_noun(kind), kept, redone);
-    return EXIT_DONE;
 }
 
 int check_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
                  Square (*square)(const Journey &, const MovieRequest &, long),
                  const Journey &journey) {
-    std::string settings = image_settings(r, kind), list;
+    std::string settings = image_settings(r, kind);
+    return report_missing(dir, kind, count, [&](long i) {
+        Square s = square(journey, r, i);
+        return image_done(coloured_at(r, std::log(s.span)), image_path(dir, kind, i), s, settings);
+    });
+}
+
+int report_missing(const char *dir, FilmImageKind kind, long count, const std::function<bool(long)> &done) {
+    std::string list;
     long missing = 0;
     for (long i = 0; i < count; ++i) {
-        if (image_done(r, image_path(dir, kind, i), square(journey, r, i), settings))
+        if (done(i))
             continue;
         if (++missing <= MISSING_SHOWN)
             list += (missing > 1 ? ", " : "") + std::to_string(i + 1);
@@ -181,4 +199,16 @@ bool holds_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
             break;
     }
     return false;
+}
+
+bool image_of_name(const std::string &name, FilmImageKind kind, long &index) {
+    const char *prefix = image_prefix(kind);
+    size_t n = std::strlen(prefix);
+    if (name.compare(0, n, prefix) != 0 || name.size() <= n || name[n] < '0' || name[n] > '9')
+        return false;
+    long i = std::strtol(name.c_str() + n, nullptr, 10) - 1;
+    if (i < 0 || i >= INDEX_MAX || "/" + name != image_path("", kind, i))
+        return false;
+    index = i;
+    return true;
 }

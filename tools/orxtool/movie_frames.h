@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
 int check_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
                  Square (*square)(const Journey &, const MovieRequest &, long),
                  const Journey &journey);
+// The line that says what a run computed: the part, the images of the
+// kind, how many were kept and how many made again.
+void report_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count, long mine,
+                   long kept, long redone);
+// EXIT_DONE when done(i) for every image 0 ... count - 1, else names the
+// missing ones (the first few) and fails.
+int report_missing(const char *dir, FilmImageKind kind, long count, const std::function<bool(long)> &done);
+// Whether a file name in the folder is the kind's image (frame00027.png:
+// index 26), as image_path writes it.
+bool image_of_name(const std::string &name, FilmImageKind kind, long &index);
 // Whether the folder holds images a run without --resume must not touch:
 // the first frame or key frame, or with a part any image of its own.
 bool holds_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count);

@@ -16,6 +16,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "keyframes.h"
+#include "movie_density.h"
 #include "movie_frames.h"
 #include "png_pixels.h"
 #include "progress.h"
@@ -23,14 +24,13 @@
 
 namespace {
 
-struct LoadedKey {
-    long index = -1;
-    Square square{};
-    std::vector<uint8_t> rgb;
-};
+KeyImage key_image(const MovieRequest &r, const LoadedKey &slot, const Square &square) {
+    return KeyImage{square, image_size(r, KEY_IMAGE), slot.rgb.data()};
+}
 
-// The key frame in slot, read unless it is there already.
-bool load_key(const MovieRequest &r, const char *dir, const Journey &j, long key, LoadedKey &slot) {
+}  // namespace
+
+bool load_key(const MovieRequest &r, const char *dir, long key, LoadedKey &slot) {
     if (slot.index == key)
         return true;
     slot.index = -1;
@@ -38,29 +38,21 @@ bool load_key(const MovieRequest &r, const char *dir, const Journey &j, long key
     if (!load_png_rgb(image_path(dir, KEY_IMAGE, key).c_str(), size, size, slot.rgb))
         return false;
     slot.index = key;
-    slot.square = key_square(j, r, key);
     return true;
 }
 
-KeyImage key_image(const MovieRequest &r, const LoadedKey &slot) {
-    return KeyImage{slot.square, image_size(r, KEY_IMAGE), slot.rgb.data()};
-}
-
-// The frame's rows shared out in equal runs, one to a thread.
-void compose_on_threads(const Square &s, int size, const KeyImage &outer, const KeyImage &inner,
-                        double along, uint8_t *rgb) {
+void compose_on_threads(const PixelMap &outer_map, const PixelMap &inner_map, int size,
+                        const KeyImage &outer, const KeyImage &inner, double along, uint8_t *rgb) {
     int threads = std::min(render_threads(), size);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         int first = size * t / threads, last = size * (t + 1) / threads;
-        workers.emplace_back(compose_rows, std::cref(s), size, std::cref(outer), std::cref(inner),
-                             along, first, last - first, rgb);
+        workers.emplace_back(compose_mapped_rows, std::cref(outer_map), std::cref(inner_map), size,
+                             std::cref(outer), std::cref(inner), along, first, last - first, rgb);
     }
     for (std::thread &worker : workers)
         worker.join();
 }
-
-}  // namespace
 
 long film_key_count(const Journey &j) { return key_count(j.log_span.front(), j.log_span.back()); }
 
@@ -83,11 +75,12 @@ int compose_frames(const MovieRequest &r, const char *dir, const Journey &j) {
     progress_begin(dir, "frames");
     for (long f = 0; f < r.frames; ++f) {
         Square s = frame_square(j, f, r.frames);
+        MovieRequest coloured = coloured_at(r, std::log(s.span));
         std::string path = image_path(dir, COMPOSED_FRAME, f);
         int status = check_png_output(nullptr, path.c_str());
         struct stat st;
         if (status == EXIT_DONE && r.resume && stat(path.c_str(), &st) == 0 &&
-            image_done(r, path, s, settings)) {
+            image_done(coloured, path, s, settings)) {
             ++kept;
             continue;
         }
@@ -99,13 +92,16 @@ int compose_frames(const MovieRequest &r, const char *dir, const Journey &j) {
         // The slots take keys in turn, so the outer key of this pair is
         // often the inner one of the last.
         LoadedKey &outer = slots[pair.outer % 2], &inner = slots[(pair.outer + 1) % 2];
-        if (!load_key(r, dir, j, pair.outer, outer) || !load_key(r, dir, j, pair.outer + 1, inner)) {
+        if (!load_key(r, dir, pair.outer, outer) || !load_key(r, dir, pair.outer + 1, inner)) {
             progress_end();
             return failure("cannot read the key frames around frame ", std::to_string(f + 1).c_str());
         }
-        KeyImage outer_image = key_image(r, outer), inner_image = key_image(r, inner);
-        compose_on_threads(s, r.size, outer_image, inner_image, pair.along, rgb.data());
-        if (!write_image(r, dir, COMPOSED_FRAME, f, s, rgb)) {
+        KeyImage outer_image = key_image(r, outer, key_square(j, r, pair.outer));
+        KeyImage inner_image = key_image(r, inner, key_square(j, r, pair.outer + 1));
+        compose_on_threads(map_square(s, r.size, outer_image.square, outer_image.size),
+                           map_square(s, r.size, inner_image.square, inner_image.size), r.size,
+                           outer_image, inner_image, pair.along, rgb.data());
+        if (!write_image(coloured, dir, COMPOSED_FRAME, f, s, rgb)) {
             progress_end();
             return cannot_write(path.c_str());
         }

@@ -1,8 +1,5 @@
 // orxtool palette: a built-in palette as a colour map file, to edit and
 // give back with --palette, or to use in other fractal programs.
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -33,22 +30,10 @@ const char palette_usage[] =
 // written, else why not.
 const char *write_text_output(const char *path, const std::string &text) {
     char temp[PATH_MAX];
-    int fd = temporary_create(path, temp);
-    if (fd < 0)
+    if (!temporary_write(path, text.data(), static_cast<long>(text.size()), temp) ||
+        !temporary_publish(temp, path))
         return file_error();
-    FILE *out = fdopen(fd, "wb");
-    bool ok = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-              std::fflush(out) == 0 && fsync(fd) == 0;
-    const char *why = ok ? nullptr : std::strerror(errno);
-    if (out == nullptr)
-        close(fd);
-    else if (std::fclose(out) != 0 && ok)
-        why = std::strerror(errno);
-    if (why != nullptr) {
-        temporary_discard(temp);
-        return why;
-    }
-    return temporary_publish(temp, path) ? nullptr : file_error();
+    return nullptr;
 }
 
 int run_palette(int argc, char **argv) {

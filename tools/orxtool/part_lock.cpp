@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,19 +70,79 @@ void remove_unheld_lock(const char *path) {
     close(fd);
 }
 
+// The lock files of the folder, by name (not followed).
+std::vector<std::string> lock_names(const char *folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (is_lock_name(name) && entry.is_regular_file(error) && !entry.is_symlink(error))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The file a temporary file of the platform's writers is for: ".NAME.XXXXXX"
+// with six letters or digits of mkstemp; empty for any other name.
+std::string temporary_target(const std::string &name) {
+    const size_t tail = 7;  // ".XXXXXX"
+    if (name.size() <= 1 + tail || name[0] != '.' || name[name.size() - tail] != '.')
+        return "";
+    for (size_t c = name.size() - tail + 1; c < name.size(); ++c)
+        if (!std::isalnum(static_cast<unsigned char>(name[c])))
+            return "";
+    return name.substr(1, name.size() - 1 - tail);
+}
+
+// Takes the lock of every part in the folder without waiting, into held;
+// false (with the ones taken closed and the held one named) when a part
+// runs.
+bool lock_every_part(const char *folder, std::vector<int> &held, std::string &running) {
+    for (const std::string &name : lock_names(folder)) {
+        std::string path = std::string(folder) + "/" + name;
+        int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            held.push_back(fd);
+            continue;
+        }
+        int error = errno;
+        if (fd >= 0)
+            close(fd);
+        if (fd < 0 && error == ENOENT)
+            continue;
+        running = path;
+        for (int h : held)
+            close(h);
+        held.clear();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool make_folder(const char *folder) {
     if (mkdir(folder, 0777) == 0)
         return true;
     int error = errno;
-    struct stat st;
-    if (error == EEXIST && stat(folder, &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
     if (error == EEXIST)
-        std::fprintf(stderr, "orxtool: %s is there and is no folder\n", folder);
-    else
-        std::fprintf(stderr, "orxtool: cannot make the folder %s: %s\n", folder, std::strerror(error));
+        return check_folder(folder);
+    std::fprintf(stderr, "orxtool: cannot make the folder %s: %s\n", folder, std::strerror(error));
+    return false;
+}
+
+bool check_folder(const char *folder) {
+    struct stat st;
+    if (lstat(folder, &st) != 0 && errno == ENOENT) {
+        std::string parent = std::filesystem::path(folder).parent_path().string();
+        if (parent.empty() || (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            return true;
+        std::fprintf(stderr, "orxtool: cannot make the folder %s: %s\n", folder, std::strerror(ENOENT));
+        return false;
+    }
+    if (stat(folder, &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    std::fprintf(stderr, "orxtool: %s is there and is no folder\n", folder);
     return false;
 }
 
@@ -110,13 +171,30 @@ bool lock_part(const char *folder, const Part &part) {
 }
 
 void remove_part_locks(const char *folder) {
-    std::vector<std::string> names;
+    for (const std::string &name : lock_names(folder))
+        remove_unheld_lock((std::string(folder) + "/" + name).c_str());
+}
+
+long remove_stale_temporaries(const char *folder, bool holding_own_part,
+                              const std::function<bool(const std::string &)> &ours) {
+    std::vector<std::string> stale;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        if (is_lock_name(name) && entry.is_regular_file(error) && !entry.is_symlink(error))
-            names.push_back(name);
+        std::string target = temporary_target(entry.path().filename().string());
+        if (!target.empty() && ours(target) && entry.is_regular_file(error) && !entry.is_symlink(error))
+            stale.push_back(entry.path().string());
     }
-    for (const std::string &name : names)
-        remove_unheld_lock((std::string(folder) + "/" + name).c_str());
+    std::vector<int> held;
+    std::string running;
+    if (!stale.empty() && !holding_own_part && !lock_every_part(folder, held, running)) {
+        std::fprintf(stderr, "orxtool: %s: %zu temporary files stay while %s is held (that part is running)\n",
+                     folder, stale.size(), running.c_str());
+        return 0;
+    }
+    long removed = 0;
+    for (const std::string &path : stale)
+        removed += unlink(path.c_str()) == 0 ? 1 : 0;
+    for (int fd : held)
+        close(fd);
+    return removed;
 }

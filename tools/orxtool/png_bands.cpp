@@ -35,6 +35,25 @@ std::string band_path(const BandJob &job, long band) {
     return band_folder(job) + name;
 }
 
+// Whether a file name of the folder is one of the job's bands (band index
+// + 1 as band_path writes it).
+bool is_band_name(const BandJob &job, const std::string &name, long &band) {
+    long number = 0;
+    if (std::sscanf(name.c_str(), "band%ld.png", &number) != 1 || number < 1 || number > band_count(job.size))
+        return false;
+    band = number - 1;
+    return band_path(job, band) == band_folder(job) + "/" + name;
+}
+
+// The temporary files of bands that killed writes left: a part's own, or
+// (after the assembly) every band's while no part runs (part_lock.h).
+void remove_band_temporaries(const BandJob &job, const Part *own) {
+    remove_stale_temporaries(band_folder(job).c_str(), own != nullptr, [&](const std::string &name) {
+        long band = 0;
+        return is_band_name(job, name, band) && (own == nullptr || item_in_part(band, *own));
+    });
+}
+
 Square job_square(const BandJob &job) {
     return Square{job.header.left, job.header.top, job.header.span, job.header.depth};
 }
@@ -83,6 +102,7 @@ void remove_bands(const BandJob &job) {
     std::string folder = band_folder(job);
     for (long b = 0; b < band_count(job.size); ++b)
         unlink(band_path(job, b).c_str());
+    remove_band_temporaries(job, nullptr);
     remove_part_locks(folder.c_str());
     rmdir(folder.c_str());
 }
@@ -111,6 +131,8 @@ int render_part(const BandJob &job, const Part &part, bool resume) {
     std::string folder = band_folder(job);
     if (!make_folder(folder.c_str()) || !lock_part(folder.c_str(), part))
         return EXIT_FAILED;
+    if (resume)
+        remove_band_temporaries(job, &part);
     int status = resume ? EXIT_DONE : check_fresh(job, part);
     long mine = 0, kept = 0, bands = band_count(job.size);
     for (long b = 0; b < bands; ++b)

@@ -13,6 +13,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "palette_option.h"
+#include "part_lock.h"
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
@@ -31,7 +32,7 @@ namespace {
 const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]]\n"
-    "                   [--part K/N [--resume] | --assemble]\n"
+    "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
     "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]] [--counts FILE]\n"
     "\n"
@@ -74,11 +75,15 @@ const char png_usage[] =
     "  --assemble     joins the bands into OUT, the same file a render in one\n"
     "                 process makes, and removes them; when bands are missing it\n"
     "                 names them and fails (status 1)\n"
+    "  --check        computes and writes nothing: refuses what the same line\n"
+    "                 without --check would refuse, else says so (status 0)\n"
     "\n"
-    "OUT.png defaults to FILE.png beside FILE.orx; - writes the PNG to standard\n"
-    "output. The output is never FILE itself nor any other picture file,\n"
-    "whatever its name. The PNG carries the picture's parameters as text chunks\n"
-    "(see orxtool info).\n"
+    "OUT.png defaults to FILE.png beside FILE.orx; - (or /dev/stdout) writes the\n"
+    "PNG to standard output. The output is never FILE itself nor any other\n"
+    "picture file, whatever its name; a deep PNG (orxtool deep) is replaced only\n"
+    "with --force, and never one that another picture in its folder names as its\n"
+    "parent. An OUT that is a symbolic link is written at the end of its links.\n"
+    "The PNG carries the picture's parameters as text chunks (see orxtool info).\n"
     "\n"
     "For a deep picture file (.orxd): its stored counts, in its own palette and\n"
     "colouring unless --palette or --smooth say otherwise (--smooth uses the\n"
@@ -95,7 +100,7 @@ struct PngRequest {
     long size = 0;
     int16_t samples = 1;
     Part part{0, 0};
-    bool assemble = false, resume = false;
+    bool assemble = false, resume = false, check = false;
 };
 
 enum { POSTER_SIZE_MAX = 40000 };
@@ -135,6 +140,8 @@ int parse_png(int argc, char **argv, PngRequest &r) {
             r.assemble = true;
         } else if (std::strcmp(option, "--resume") == 0) {
             r.resume = true;
+        } else if (std::strcmp(option, "--check") == 0) {
+            r.check = true;
         } else if (std::strcmp(option, "--palette") == 0) {
             if (!parse_palette(argv[++i], r.palette))
                 return EXIT_USAGE;
@@ -187,10 +194,21 @@ const char *first_word(int argc, char **argv) {
         if (argv[i][0] != '-' || argv[i][1] != '-')
             return argv[i];
         bool valued = std::strcmp(argv[i], "--smooth") != 0 && std::strcmp(argv[i], "--assemble") != 0 &&
-                      std::strcmp(argv[i], "--resume") != 0;
+                      std::strcmp(argv[i], "--resume") != 0 && std::strcmp(argv[i], "--force") != 0 &&
+                      std::strcmp(argv[i], "--check") != 0;
         i += valued ? 1 : 0;
     }
     return nullptr;
+}
+
+// --check: what the run would refuse has been refused (the bands' folder
+// too, for a render in parts); nothing is made.
+int report_check(const PngRequest &r, const char *path) {
+    bool parts = r.part.n > 0 || r.assemble;
+    if (parts && !check_folder((std::string(path) + ".bands").c_str()))
+        return EXIT_FAILED;
+    std::printf("%s: nothing made (--check)\n", is_standard_output(r.out) ? "standard output" : path);
+    return EXIT_DONE;
 }
 
 int run_png(int argc, char **argv) {
@@ -198,6 +216,7 @@ int run_png(int argc, char **argv) {
     if (first != nullptr && is_deep_file_name(first))
         return png_of_deep_file(png_usage, argc, argv);
     PngRequest r;
+    bool force = take_force(argc, argv);
     int status = parse_png(argc, argv, r);
     if (status != EXIT_DONE)
         return status;
@@ -210,12 +229,15 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!to_stdout && (status = check_png_output(name, path)) != EXIT_DONE)
+    if (!to_stdout && ((status = check_png_output(name, path)) != EXIT_DONE ||
+                       (status = check_deep_replace(path, force)) != EXIT_DONE))
         return status;
     if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;
     fill_palette(r.palette);
     const PictureHeader header = picture_header;
+    if (r.check)
+        return report_check(r, path);
     const Square square{header.left, header.top, header.span, header.depth};
     settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {

@@ -1,0 +1,25 @@
+// The one verdict every perturbed orbit of a deep picture gives on its
+// count, in whatever arithmetic it ran: the count is sure when no escape
+// test could have gone the other way for the true orbit, given the bound
+// of the orbit's error and the margin of the test's own arithmetic
+// (docs/deep_numerics.md, "Escape tests").
+#pragma once
+
+// The bound is first-order (an error's square is left out), which holds
+// while the error is this small; an orbit whose bound passes it is in doubt.
+inline constexpr long double DOUBT = 0x1p-10L;
+
+// An |W|^2 = w2 below 4 that the true orbit could have at or above 4: |W|
+// within margin (the orbit's bound plus the test's own) of 2.
+template <class T>
+inline bool may_escape(T w2, T margin) {
+    return w2 >= (2 - margin) * (2 - margin);
+}
+
+// The count is in doubt: an escape test before the end could have gone the
+// other way (unsure), the bound passed DOUBT, or the escaping W may have
+// been below 2.
+template <class T>
+inline bool count_in_doubt(bool unsure, T error, bool escaped, T w2, T margin) {
+    return unsure || !(error <= static_cast<T>(DOUBT)) || (escaped && w2 < (2 + margin) * (2 + margin));
+}
