@@ -69,11 +69,14 @@ std::string magnification(long double factor) {
 }
 
 // 999998 as "999,998".
-std::string grouped(long value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[at - 1] != '-'; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
+std::string grouped(unsigned long value) {
+    std::string digits = std::to_string(value), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 std::string smooth_note(void) {
@@ -261,7 +264,7 @@ void status_cycling(bool paused) {
 }
 
 void status_dipstick(int16_t x, int16_t y, int32_t limit) {
-    set_status("dipstick: iterating " + shown_point_text(x, y) + " up to " + grouped(limit) + " times");
+    set_status("dipstick: iterating " + shown_point_text(x, y) + " up to " + grouped(static_cast<unsigned long>(limit)) + " times");
 }
 
 void status_end_stop(void) {
