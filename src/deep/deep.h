@@ -57,6 +57,8 @@ struct DeepProgress {
     double seconds_left;
 };
 
+struct DeepPicture;
+
 struct DeepOptions {
     // Also the continuous escape value of every point (DeepPicture::smooth).
     bool smooth = false;
@@ -83,6 +85,13 @@ struct DeepOptions {
     void (*rows_done)(void *context, int first, int end) = nullptr;
     // Called now and then with the progress of the whole computation.
     void (*progress)(void *context, const DeepProgress &progress) = nullptr;
+    // 0: the whole grid at once. Else the grid is computed in bands of
+    // this many rows, each band's every pass done before the next begins,
+    // and band_done is called with the picture holding that band alone
+    // (DeepPicture::first_row, rows), so that a large grid of samples is
+    // never held whole.
+    int band_rows = 0;
+    void (*band_done)(void *context, const DeepPicture &band) = nullptr;
 };
 
 // The grid of a square at `size` points a side: s = span / (size - 1) and
@@ -90,8 +99,11 @@ struct DeepOptions {
 // 0 at the top (the grid `png --size` uses).
 struct DeepPicture {
     int size = 0;  // points a side: the grid's size times the samples
+    // The rows held, from first_row: all of them (size) unless the grid
+    // is computed in bands (DeepOptions::band_rows).
+    int first_row = 0, rows = 0;
     int32_t depth = 0;
-    // size * size counts, row by row from the top: the steps from z = 0
+    // rows * size counts, row by row from the top: the steps from z = 0
     // until |z|^2 >= 4, tested before each step, or depth + 1.
     std::vector<int32_t> counts;
     // With DeepOptions::smooth, for every point that escaped: the orbit is

@@ -7,6 +7,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "deep/bilinear.h"
@@ -56,6 +57,18 @@ bool reference_tick(void *context, long done, long limit) {
     RenderRun &run = *static_cast<RenderRun *>(context);
     progress_step(run.progress, done, limit);
     return !run_cancelled(run);
+}
+
+// The picture holds rows first ... first + rows - 1 of the grid, not yet
+// computed.
+void hold_rows(DeepPicture &picture, int first, int rows, bool smooth) {
+    picture.first_row = first;
+    picture.rows = rows;
+    size_t points = static_cast<size_t>(rows) * static_cast<size_t>(picture.size);
+    picture.counts.assign(points, 0);
+    picture.doubtful.assign(points, 0);
+    if (smooth)
+        picture.smooth.assign(points, 0.0);
 }
 
 bool stopped(DeepPicture &picture, std::string &error) {
@@ -128,10 +141,6 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     picture.size = size;
     picture.depth = square.depth;
     picture.method = method;
-    picture.counts.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
-    picture.doubtful.assign(picture.counts.size(), 0);
-    if (options.smooth)
-        picture.smooth.assign(picture.counts.size(), 0.0);
     RenderRun run{&options, &picture, {}, std::chrono::steady_clock::now()};
     progress_start(run.progress, options);
 
@@ -155,13 +164,21 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
         }
         picture.reference_seconds = seconds_since(run.start);
     }
-    if (!first_pass(work, method, spacing, run))
-        return stopped(picture, error);
-    picture.first_pass_seconds = seconds_since(run.start);
-    if (method != DEEP_DIRECT && options.repair && !repair_passes(n, grid, spacing, run))
-        return stopped(picture, error);
-    for (uint8_t d : picture.doubtful)
-        picture.doubtful_points += d;
+    RepairCache cache;
+    int band = options.band_rows > 0 && options.band_rows < size ? options.band_rows : size;
+    for (int first = 0; first < size; first += band) {
+        progress_band(run.progress, (size - first - 1) / band);
+        hold_rows(picture, first, std::min(band, size - first), options.smooth);
+        if (!first_pass(work, method, spacing, run))
+            return stopped(picture, error);
+        picture.first_pass_seconds = seconds_since(run.start);
+        if (method != DEEP_DIRECT && options.repair && !repair_passes(n, grid, spacing, run, cache))
+            return stopped(picture, error);
+        for (uint8_t d : picture.doubtful)
+            picture.doubtful_points += d;
+        if (band < size && options.band_done != nullptr)
+            options.band_done(options.context, picture);
+    }
     picture.total_seconds = seconds_since(run.start);
     progress_finish(run.progress);
     return true;

@@ -14,11 +14,13 @@ struct Rows {
     int size;
     long double half;  // s / 2
     DeepPicture *picture;
-    int first;  // the row of part 0
+    int first;  // the row of part 0, of those held
 };
 
+// Row j of those held, row first_row + j of the grid.
 void render_row(const Rows &r, int j) {
-    long double dc_im = r.work->offset_im - static_cast<long double>(2 * j - (r.size - 1)) * r.half;
+    int grid_row = r.picture->first_row + j;
+    long double dc_im = r.work->offset_im - static_cast<long double>(2 * grid_row - (r.size - 1)) * r.half;
     size_t at = static_cast<size_t>(j) * static_cast<size_t>(r.size);
     for (int i = 0; i < r.size; ++i, ++at) {
         long double dc_re = r.work->offset_re + static_cast<long double>(2 * i - (r.size - 1)) * r.half;
@@ -50,17 +52,17 @@ long doubtful_in_rows(const DeepPicture &picture, int first, int end) {
 bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run) {
     DeepPicture &picture = *run.picture;
     Rows rows{&work, method == DEEP_DIRECT ? direct_point : perturbed_point, picture.size, spacing / 2, &picture, 0};
-    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.size) * picture.size);
+    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
     long doubtful = 0;
-    for (int first = 0; first < rows.size; first += parts_per_run()) {
+    for (int first = 0; first < picture.rows; first += parts_per_run()) {
         if (run_cancelled(run))
             return false;
-        int parts = rows.size - first < parts_per_run() ? rows.size - first : parts_per_run();
+        int parts = picture.rows - first < parts_per_run() ? picture.rows - first : parts_per_run();
         rows.first = first;
         run_parts(row_part, &rows, parts);
-        report_rows(run, first, first + parts);
+        report_rows(run, picture.first_row + first, picture.first_row + first + parts);
         doubtful += doubtful_in_rows(picture, first, first + parts);
-        progress_step(run.progress, first + parts, rows.size, doubtful);
+        progress_step(run.progress, first + parts, picture.rows, doubtful);
     }
     return true;
 }

@@ -7,7 +7,8 @@
 #include "deep/point.h"
 #include "deep/render_run.h"
 
-// The grid of picture.size points a side at `spacing`: point (i, j) has
+// The rows the picture holds of the grid of picture.size points a side at
+// `spacing`: point (i, j) has
 // dc = work.offset + ((2 i - (size - 1)) s/2, ((size - 1) - 2 j) s/2).
 // False when the run was cancelled.
 bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run);

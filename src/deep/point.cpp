@@ -69,10 +69,10 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
     constexpr B rounding = static_cast<B>(ROUNDING_BOUND);
-    const B dc_size = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im));
-    const B c_error = static_cast<B>(work.c_error);
-    // The error every step gains whatever z is: dc's and c's.
-    const B step_error = rounding * dc_size + c_error;
+    // dc's size with c's error folded in: rounding * dc_charge is what every
+    // step gains whatever z is, and a bilinear step's B times it covers c's
+    // error over the steps it skips.
+    const B dc_charge = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / ROUNDING_BOUND);
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
     B error = 0;
     bool unsure = false;
@@ -110,8 +110,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
-            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_size) +
-                    b_size * c_error;
+            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -122,8 +121,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         else
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
-        // 80-bit), 4u |z|^2 for z^2, 2u |dc| (docs/deep_numerics.md).
-        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound) + step_error;
+        // 80-bit), 4u |z|^2 for z^2, 2u |dc| and c's error (docs/deep_numerics.md).
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -199,7 +198,9 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, 
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = orbit.length;
     const Pair<T> dc_re = K::of(dc_re_wide), dc_im = K::of(dc_im_wide);
-    const T dc_size = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
+    // dc's size with c's error folded in, as in perturbed_with.
+    const T dc_charge = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi) +
+                                       work.c_error / static_cast<long double>(pair_rounding<T>));
     Pair<T> z_re{0, 0}, z_im{0, 0}, w_re{0, 0}, w_im{0, 0};
     T error = 0;
     bool unsure = false;
@@ -246,8 +247,8 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, 
             in_range = false;
             break;
         }
-        error = 2 * std::sqrt(w2) * error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
-                K::UNDERFLOW + static_cast<T>(work.c_error);
+        error = 2 * std::sqrt(w2) * error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + dc_charge) +
+                K::UNDERFLOW;
         // 2 Z z + z^2 in four products, with W = Z + z:
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
         Factor<T> zr = factor(z_re), zi = factor(z_im);

@@ -30,7 +30,7 @@ void report(RenderProgress &p, double fraction, double left) {
 void progress_start(RenderProgress &p, const DeepOptions &options) {
     p = RenderProgress{};
     p.options = &options;
-    p.start = p.stage_start = std::chrono::steady_clock::now();
+    p.start = p.stage_start = p.band_start = std::chrono::steady_clock::now();
 }
 
 void progress_stage(RenderProgress &p, DeepStage stage, long points, double after) {
@@ -62,9 +62,16 @@ void progress_step(RenderProgress &p, long done, long total, long doubtful) {
     }
     double spent = seconds_between(p.start, now);
     left += p.after;
+    if (p.bands_after > 0 && !p.first_reference)
+        left += p.bands_after * (seconds_between(p.band_start, now) + left);
     // 100 % only at the end: a stage's last step may still be followed by
     // another whose need it could not know.
     report(p, std::min(spent / (spent + left), FRACTION_BEFORE_END), left);
+}
+
+void progress_band(RenderProgress &p, int bands_after) {
+    p.band_start = std::chrono::steady_clock::now();
+    p.bands_after = bands_after;
 }
 
 void progress_finish(RenderProgress &p) { report(p, 1.0, 0.0); }

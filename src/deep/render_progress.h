@@ -23,6 +23,10 @@ struct RenderProgress {
     double after = 0;       // seconds the stages after it are estimated to take
     bool first_reference = true;
     double shown = 0;       // the fraction last reported
+    // Of a render in bands: when the running band began, and the bands
+    // after it (each taken to cost what this one is estimated to).
+    std::chrono::steady_clock::time_point band_start;
+    int bands_after = 0;
 };
 
 void progress_start(RenderProgress &p, const DeepOptions &options);
@@ -32,6 +36,8 @@ void progress_stage(RenderProgress &p, DeepStage stage, long points, double afte
 // done of total of the running stage; doubtful: the points among those done
 // left in doubt.
 void progress_step(RenderProgress &p, long done, long total, long doubtful = 0);
+// A band of the grid begins, with so many bands after it.
+void progress_band(RenderProgress &p, int bands_after);
 // Reports 100 %.
 void progress_finish(RenderProgress &p);
 // The estimate of the stages after the running one, as progress_step last

@@ -30,13 +30,15 @@ namespace {
 constexpr size_t LAST_ROUND_MAX = 256;
 
 struct Repair {
-    Repair(const SquareNumbers &numbers, const ExactGrid &exact, RenderRun &render)
-        : n(&numbers), grid(&exact), run(&render) {}
+    Repair(const SquareNumbers &numbers, const ExactGrid &exact, RenderRun &render, RepairCache &kept)
+        : n(&numbers), grid(&exact), run(&render), cache(&kept) {}
     const SquareNumbers *n;
     const ExactGrid *grid;
     RenderRun *run;
+    RepairCache *cache;
     long double half_80 = 0;
     int size = 0;  // points a side of the grid
+    int first_row = 0, rows = 0;  // the rows the picture holds
     int32_t depth = 0;
     bool smooth = false;
     DeepPicture *picture = nullptr;
@@ -50,7 +52,7 @@ int32_t offset_re(const Repair &r, size_t at) {
 }
 
 int32_t offset_im(const Repair &r, size_t at) {
-    return (r.size - 1) - 2 * static_cast<int32_t>(at / static_cast<size_t>(r.size));
+    return (r.size - 1) - 2 * (r.first_row + static_cast<int32_t>(at / static_cast<size_t>(r.size)));
 }
 
 std::vector<size_t> doubtful_points(const Repair &r) {
@@ -83,22 +85,22 @@ Before before_of(const Repair &r, std::vector<size_t> points) {
 // was in doubt before, so any doubt left is no change), each run of
 // neighbouring rows reported once.
 void report_changes(const Repair &r, const Before &b) {
-    std::vector<uint8_t> changed(static_cast<size_t>(r.size), 0);
+    std::vector<uint8_t> changed(static_cast<size_t>(r.rows), 0);
     for (size_t q = 0; q < b.points.size(); ++q) {
         size_t at = b.points[q];
         if (r.picture->counts[at] != b.counts[q] || !r.picture->doubtful[at] ||
             (r.smooth && r.picture->smooth[at] != b.smooth[q]))
             changed[at / static_cast<size_t>(r.size)] = 1;
     }
-    for (int j = 0; j < r.size;) {
+    for (int j = 0; j < r.rows;) {
         if (!changed[static_cast<size_t>(j)]) {
             ++j;
             continue;
         }
         int end = j;
-        while (end < r.size && changed[static_cast<size_t>(end)])
+        while (end < r.rows && changed[static_cast<size_t>(end)])
             ++end;
-        report_rows(*r.run, j, end);
+        report_rows(*r.run, r.first_row + j, r.first_row + end);
         j = end;
     }
 }
@@ -215,8 +217,8 @@ long tile_part(const void *context, int part) {
 
 // The doubtful points grouped by tiles of `side` points; false when none.
 bool group_doubtful(Repair &r, int side) {
-    int across = (r.size + side - 1) / side;
-    std::vector<std::vector<size_t>> by_tile(static_cast<size_t>(across) * static_cast<size_t>(across));
+    int across = (r.size + side - 1) / side, down = (r.rows + side - 1) / side;
+    std::vector<std::vector<size_t>> by_tile(static_cast<size_t>(across) * static_cast<size_t>(down));
     for (size_t at = 0; at < r.picture->doubtful.size(); ++at)
         if (r.picture->doubtful[at]) {
             size_t i = at % static_cast<size_t>(r.size) / static_cast<size_t>(side);
@@ -369,10 +371,14 @@ bool pair_passes(Repair &r) {
     std::vector<size_t> points = doubtful_points(r);
     if (points.empty())
         return true;
-    ReferenceOrbit orbit{};
-    if (!compute_reference_again(r, r.depth, orbit, 0))
-        return false;
-    narrow_orbit(orbit);
+    ReferenceOrbit &orbit = r.cache->pairs;
+    if (r.cache->pairs_limit == 0) {
+        if (!compute_reference_again(r, r.depth, orbit, 0))
+            return false;
+        narrow_orbit(orbit);
+        r.cache->pairs_limit = r.depth;
+        r.references.fetch_add(1);  // pairs with the load in repair_passes
+    }
     WideStart start;
     build_wide_start(orbit, nearest_offset(r, points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
@@ -380,7 +386,6 @@ bool pair_passes(Repair &r) {
     work.start = &start;
     work.c_error = first_reference_again_error(r, work, REFERENCE_MORE);
     PairPass pass{&r, &work, narrow_point, {}, 0, PAIR_SLICE};
-    r.references.fetch_add(1);  // pairs with the load in repair_passes
     if (!pair_pass(pass, DEEP_STAGE_NARROW))
         return false;
     pass.point = wide_point;
@@ -425,9 +430,16 @@ bool fine_pass(Repair &r) {
     int32_t longest = 0;
     for (size_t at : pass.points)
         longest = std::max(longest, r.picture->counts[at]);
-    ReferenceOrbit orbit{};
-    if (!compute_reference_again(r, std::min(r.depth, longest + 1), orbit, FINE_BITS))
-        return false;
+    // Kept for the bands after this one, computed again only when a band's
+    // orbits go on further.
+    ReferenceOrbit &orbit = r.cache->fine;
+    int32_t limit = std::min(r.depth, longest + 1);
+    if (r.cache->fine_limit < limit) {
+        if (!compute_reference_again(r, limit, orbit, FINE_BITS))
+            return false;
+        r.cache->fine_limit = limit;
+        r.references.fetch_add(1);  // pairs with the load in repair_passes
+    }
     FineStart start;
     build_fine_start(orbit, nearest_offset(r, pass.points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
@@ -435,31 +447,33 @@ bool fine_pass(Repair &r) {
     work.c_error = first_reference_again_error(r, work, FINE_MORE);
     pass.work = &work;
     pass.start = &start;
-    r.references.fetch_add(1);  // pairs with the load in repair_passes
     return run_slices(pass, fine_part, DEEP_STAGE_FINE);
 }
 
 bool all_passes(Repair &r) {
     DeepPicture &picture = *r.picture;
-    picture.pair_points = static_cast<long>(doubtful_points(r).size());
+    picture.pair_points += static_cast<long>(doubtful_points(r).size());
     if (!pair_passes(r))
         return false;
     picture.pair_seconds = seconds_since(r.run->start);
-    picture.fine_points = static_cast<long>(doubtful_points(r).size());
+    picture.fine_points += static_cast<long>(doubtful_points(r).size());
     if (!fine_pass(r))
         return false;
     picture.fine_seconds = seconds_since(r.run->start);
-    picture.round_points = static_cast<long>(doubtful_points(r).size());
+    picture.round_points += static_cast<long>(doubtful_points(r).size());
     return tile_rounds(r);
 }
 
 }  // namespace
 
-bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run) {
+bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run,
+                   RepairCache &cache) {
     DeepPicture &picture = *run.picture;
-    Repair r(n, grid, run);
+    Repair r(n, grid, run, cache);
     r.half_80 = spacing / 2;
     r.size = picture.size;
+    r.first_row = picture.first_row;
+    r.rows = picture.rows;
     r.depth = picture.depth;
     r.smooth = run.options->smooth;
     r.picture = &picture;

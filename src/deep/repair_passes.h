@@ -7,9 +7,19 @@
 
 #include "deep/render_run.h"
 
+#include "deep/reference.h"
+
 class ExactGrid;
 
-// The doubtful points of run.picture computed again, each at its exact
-// grid point (deep/exact_grid.h); `spacing` is the grid's in 80-bit.
-// False when the run was cancelled.
-bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run);
+// The first reference computed again for the passes after the first, kept
+// from one band of a render to the next (0: not yet computed).
+struct RepairCache {
+    ReferenceOrbit pairs{}, fine{};
+    int32_t pairs_limit = 0, fine_limit = 0;
+};
+
+// The doubtful points of run.picture (the rows it holds) computed again,
+// each at its exact grid point (deep/exact_grid.h); `spacing` is the grid's
+// in 80-bit. False when the run was cancelled.
+bool repair_passes(const SquareNumbers &n, const ExactGrid &grid, long double spacing, RenderRun &run,
+                   RepairCache &cache);

@@ -3,6 +3,7 @@
 // whole computation, and a cancel test that stops it at any stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,52 @@ TEST(DeepGrid, APointOnAShortBinaryNumberIsThatNumber) {
         EXPECT_EQ(picture.counts[at], c.count) << c.square.re;
         EXPECT_FALSE(picture.doubtful[at]) << c.square.re;
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Bands {
+    std::vector<int32_t> counts;
+    std::vector<uint8_t> doubtful;
+    std::vector<int> firsts;
+    int most_rows = 0;
+};
+
+void on_band(void *context, const DeepPicture &band) {
+    Bands &bands = *static_cast<Bands *>(context);
+    EXPECT_EQ(band.first_row, static_cast<int>(bands.counts.size()) / band.size);
+    bands.firsts.push_back(band.first_row);
+    bands.most_rows = std::max(bands.most_rows, band.rows);
+    bands.counts.insert(bands.counts.end(), band.counts.begin(), band.counts.end());
+    bands.doubtful.insert(bands.doubtful.end(), band.doubtful.begin(), band.doubtful.end());
+}
+
+// A grid of samples computed in bands, each band's every pass done before
+// the next, holds one band at a time and comes out as the whole grid does,
+// down to every count and doubt.
+TEST(DeepBands, AGridInBandsIsTheWholeGrid) {
+    set_worker_threads(4);
+    DeepOptions whole_options;
+    whole_options.samples = 3;
+    DeepPicture whole;
+    std::string error;
+    ASSERT_TRUE(deep_render(seahorse, 21, whole_options, whole, error)) << error;
+    ASSERT_GT(whole.pair_points, 0);
+    Bands bands;
+    DeepOptions options = whole_options;
+    options.band_rows = 9;  // three pixel rows of three samples
+    options.context = &bands;
+    options.band_done = on_band;
+    DeepPicture last;
+    ASSERT_TRUE(deep_render(seahorse, 21, options, last, error)) << error;
+    EXPECT_EQ(bands.firsts.size(), 7U);  // 63 rows of samples in bands of 9
+    EXPECT_EQ(bands.most_rows, 9);
+    EXPECT_EQ(last.counts.size(), 9U * 63U);
+    EXPECT_EQ(bands.counts, whole.counts);
+    EXPECT_EQ(bands.doubtful, whole.doubtful);
+    EXPECT_EQ(last.doubtful_points, whole.doubtful_points);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // deep PNGs, each naming its parent and the square it came from.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,47 +311,108 @@ int check_outputs(const char *picture, const char *out, const char *counts, bool
 
 const char *progress_name;  // the output's name, for the progress line
 
-// The picture's own file: the coloured PNG with the counts, or the .orxd of
-// every point's count and smooth value (kept whatever the colouring, so that
-// it can be coloured either way later) and the counts beside it. An
-// automatic density is settled first, from the picture's own values, and
-// named in p. nullptr when written, else the path that failed.
-const char *write_picture(DeepRequest &r, DeepParameters &p, const char *out, const char *counts,
-                          DeepPicture &grid, int &status) {
-    bool file = is_deep_file_name(out);
-    status = EXIT_USAGE;
-    if (!render_deep(p, r.samples, file || r.colouring.smooth, progress_name, grid))
-        return nullptr;
-    status = EXIT_DONE;
+// What the render makes: the picture's colours and, when asked for, its
+// pixels' counts, each band of the sample grid turned into them as it is
+// done, so that the samples are never all held. With --density auto the
+// density comes from the whole grid's values, so that grid is held whole.
+struct DeepOutputs {
+    DeepRequest *request;
+    int samples;
+    std::vector<uint8_t> rgb;
+    std::vector<int32_t> counts;
+    bool with_counts;
+};
+
+void band_done(void *context, const DeepPicture &band) {
+    DeepOutputs &out = *static_cast<DeepOutputs *>(context);
+    colour_counts(band, out.samples, out.request->palette.map, smooth_colouring(out.request->colouring), out.rgb);
+    if (out.with_counts)
+        pixel_counts(band, out.samples, out.counts);
+}
+
+// Sample points a band holds at most (about 13 bytes each with smooth
+// colouring), so that the grid's memory stays that of a band.
+constexpr long BAND_POINTS = 1L << 22;
+
+bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
+    DeepRequest &r = *out.request;
+    bool automatic = r.colouring.smooth && r.colouring.automatic;
+    DeepOptions options;
+    options.samples = out.samples;
+    options.smooth = r.colouring.smooth;
+    options.progress = show_deep_progress;
+    options.context = &out;
+    options.band_done = band_done;
+    long side = static_cast<long>(p.size) * out.samples;
+    if (!automatic)
+        options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
+    progress_begin(progress_name, "");
+    std::string error;
+    bool ok = deep_render(p.square, p.size, options, grid, error);
+    progress_end();
+    if (!ok) {
+        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+        return false;
+    }
+    if (grid.rows < grid.size)
+        return true;  // every band is done
+    if (automatic) {
+        std::vector<double> values;
+        picture_values(grid, values);
+        settle_density(r.colouring, values.data(), values.size());
+        p.colouring = colouring_text(r.colouring);
+    }
+    band_done(&out, grid);  // the grid in one band
+    return true;
+}
+
+// An .orxd output: every point's count and smooth value on the whole grid
+// (kept whatever the colouring, so that it can be coloured either way
+// later) and the counts beside it; an automatic density is settled from the
+// picture's own values first and named in p.
+int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const char *counts, DeepPicture &grid) {
+    if (!render_deep(p, r.samples, true, progress_name, grid))
+        return EXIT_USAGE;
     settle_picture_density(r.colouring, grid, p);
+    DeepFile deep;
+    deep_file_of(p, grid, r.palette.number, r.colouring, deep);
+    std::string error;
+    if (!deep_file_write(out, deep, error))
+        return failure(error.c_str(), "");
     std::vector<int32_t> values;
     if (counts != nullptr) {
-        if (r.samples % 2 == 0 && !render_deep(p, 1, false, progress_name, grid)) {
-            status = EXIT_FAILED;
-            return nullptr;
-        }
-        pixel_counts(grid, r.samples % 2 == 0 ? 1 : r.samples, values);
+        pixel_counts(grid, r.samples, values);
+        if (!write_counts(counts, p.size, values))
+            return cannot_write(counts);
     }
-    if (file) {
-        DeepFile deep;
-        deep_file_of(p, grid, r.palette.number, r.colouring, deep);
-        std::string error;
-        if (!deep_file_write(out, deep, error)) {
-            status = failure(error.c_str(), "");
-            return nullptr;
-        }
-        return counts != nullptr && !write_counts(counts, p.size, values) ? counts : nullptr;
-    }
-    std::vector<uint8_t> rgb;
-    colour_counts(grid, r.samples, r.palette.map, smooth_colouring(r.colouring), rgb);
-    return write_deep_outputs(out, counts, p, rgb, values);
+    return EXIT_DONE;
 }
 
 int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     DeepPicture grid;
     int status = EXIT_DONE;
-    if (const char *failed = write_picture(r, p, out, counts, grid, status))
-        return cannot_write(failed);
+    if (is_deep_file_name(out)) {
+        status = write_deep_file(r, p, out, counts, grid);
+    } else {
+        // The pixels' own counts come with the colours when each pixel has a
+        // sample on its point (an odd number a side), else from a grid of
+        // their own points.
+        DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
+        if (!render(p, outputs, grid))
+            return EXIT_USAGE;
+        if (counts != nullptr && r.samples % 2 == 0) {
+            DeepRequest plain = r;
+            plain.colouring.smooth = false;
+            DeepOutputs own{&plain, 1, {}, {}, true};
+            DeepParameters same = p;
+            DeepPicture points;
+            if (!render(same, own, points))
+                return EXIT_FAILED;
+            outputs.counts = std::move(own.counts);
+        }
+        if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
+            return cannot_write(failed);
+    }
     if (status != EXIT_DONE)
         return status;
     std::printf("%s\n", out);

@@ -47,21 +47,21 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
         rgb[c] = entry[c];
 }
 
+}  // namespace
+
 // One line for the whole computation, naming the stage that runs.
-void show_progress(void *, const DeepProgress &progress) {
+void show_deep_progress(void *, const DeepProgress &progress) {
     static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
                                          "points again at 128 bits", "points again at 320 bits",
                                          "points against their own references"};
     progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
 }
 
-}  // namespace
-
 bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid) {
     DeepOptions options;
     options.samples = samples;
     options.smooth = smooth;
-    options.progress = show_progress;
+    options.progress = show_deep_progress;
     progress_begin(label, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
@@ -86,12 +86,17 @@ void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, De
     p.colouring = colouring_text(choice);
 }
 
+// The pixels of the rows the grid holds (all, or a band of whole pixel
+// rows) into their place in the picture, sized for the whole picture when it
+// is not yet.
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb) {
     int size = grid.size / samples;
-    rgb.assign(3UL * static_cast<size_t>(size) * static_cast<size_t>(size), 0);
+    if (rgb.size() != 3UL * static_cast<size_t>(size) * static_cast<size_t>(size))
+        rgb.assign(3UL * static_cast<size_t>(size) * static_cast<size_t>(size), 0);
     unsigned n = static_cast<unsigned>(samples * samples);
-    for (int j = 0; j < size; ++j)
+    int first = grid.first_row / samples;
+    for (int j = 0; j < grid.rows / samples; ++j)
         for (int i = 0; i < size; ++i) {
             unsigned sum[3] = {0, 0, 0};
             for (int b = 0; b < samples; ++b)
@@ -102,18 +107,18 @@ void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                     for (int c = 0; c < 3; ++c)
                         sum[c] += colour[c];
                 }
-            uint8_t *out = &rgb[3 * (static_cast<size_t>(j) * size + i)];
+            uint8_t *out = &rgb[3 * (static_cast<size_t>(first + j) * size + i)];
             for (int c = 0; c < 3; ++c)
                 out[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
         }
 }
 
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts) {
-    int size = grid.size / samples, middle = samples / 2;
+    int size = grid.size / samples, middle = samples / 2, first = grid.first_row / samples;
     counts.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
-    for (int j = 0; j < size; ++j)
+    for (int j = 0; j < grid.rows / samples; ++j)
         for (int i = 0; i < size; ++i)
-            counts[static_cast<size_t>(j) * size + i] =
+            counts[static_cast<size_t>(first + j) * size + i] =
                 grid.counts[static_cast<size_t>(j * samples + middle) * grid.size + i * samples + middle];
 }
 

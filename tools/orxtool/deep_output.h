@@ -14,8 +14,10 @@
 
 // The colour of each count by the explorer's rule, through map (256 colours
 // of 8-bit red, green, blue), or with smooth of each continuous escape value
-// (the grid rendered with them); grid holds (size * samples)^2 points and
-// each pixel gets the average of its samples x samples block.
+// (the grid rendered with them); each pixel gets the average of its
+// samples x samples block. The grid holds all its rows or a band of whole
+// pixel rows (DeepPicture::first_row, rows): those pixels are set in rgb,
+// which is made the whole picture's size when it is not.
 void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb);
 // The continuous escape value of every sample of a grid rendered with
@@ -25,13 +27,16 @@ void picture_values(const DeepPicture &grid, std::vector<double> &values);
 // (picture_values), and the PNG's colouring text of p with it. Else nothing.
 void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p);
 // The counts of the pixels' own points out of the sample grid (the middle
-// sample when samples is odd).
+// sample when samples is odd), of the rows it holds, as colour_counts.
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);
 
 // deep_render of the parameters' square at samples x samples a point, on
 // the engine's threads, with a progress line under label for each stage;
 // false after saying why not.
 bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid);
+// The progress line of a deep render: the whole computation, naming the
+// stage that runs (DeepOptions::progress).
+void show_deep_progress(void *context, const DeepProgress &progress);
 
 bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb);
 // One text row of size numbers a line, top row first.
