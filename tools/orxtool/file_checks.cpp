@@ -163,10 +163,10 @@ static std::string child_naming(const char *path) {
     return child;
 }
 
-int check_deep_replace(const char *path, bool force) {
-    char target[PATH_MAX];
-    if (!output_target(path, target) || !carries_deep_text(target))
-        return EXIT_DONE;
+// A picture at path (reached as target) is replaced only when forced, and
+// never while a picture of its folder (or of its target's) names it as its
+// parent.
+static int check_replace_picture(const char *path, const char *target, bool force) {
     std::string child = child_naming(path);
     if (child.empty() && std::strcmp(path, target) != 0)
         child = child_naming(target);
@@ -175,18 +175,20 @@ int check_deep_replace(const char *path, bool force) {
     return check_replace_unless_forced(path, force);
 }
 
+int check_deep_replace(const char *path, bool force) {
+    char target[PATH_MAX];
+    if (!output_target(path, target) || !carries_deep_text(target))
+        return EXIT_DONE;
+    return check_replace_picture(path, target, force);
+}
+
 int check_deep_file_output(const char *picture, const char *path, bool force) {
     int status = check_output_at(picture, path, true);
     char target[PATH_MAX];
     struct stat there;
     if (status != EXIT_DONE || !output_target(path, target) || stat(target, &there) != 0)
         return status;
-    std::string child = child_naming(path);
-    if (child.empty() && std::strcmp(path, target) != 0)
-        child = child_naming(target);
-    if (!child.empty())
-        return refusal(("the output would replace the parent of " + child + ": ").c_str(), path);
-    return check_replace_unless_forced(path, force);
+    return check_replace_picture(path, target, force);
 }
 
 int check_readable_file(const char *path) {
