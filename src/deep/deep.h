@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "state/geometry.h"
+#include "store/deep_limits.h"
 
 // A square by its centre and side, as decimals of any length. The values
 // used are those decimals rounded to nearest at `precision` bits (0: the

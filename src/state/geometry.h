@@ -14,9 +14,6 @@ constexpr int16_t LAST_POINT = 399;      // the last point a cursor or a zoom sq
 constexpr int16_t CELL_SIDE = 10;        // points per side of a cell, and the grid-line spacing
 constexpr int16_t CELLS = 40;            // cells per side; cell (i, j) has corner (10 i, 10 j)
 
-// The iteration limit of a deep picture (orxtool deep, .orxd files) at most.
-enum : int32_t { DEEP_DEPTH_MAX = 10000000 };
-
 // Point (x, y) is screen pixel (x + 1, y + 78).
 constexpr int16_t POINT_SCREEN_X = 1;
 constexpr int16_t POINT_SCREEN_Y = 78;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "state/geometry.h"
+#include "store/deep_limits.h"
 
 enum : int32_t {
     DEEP_FILE_SIZE_MIN = 2,
