@@ -294,6 +294,24 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 // ---- the work ------------------------------------------------------------------
 
+// The outputs are checked before any work: an .orxd as a picture file of
+// its own kind (replaced only when forced, never while a picture names it
+// as its parent), the PNG and the counts as check_deep_outputs checks them.
+int check_outputs(const char *picture, const char *out, const char *counts, bool force) {
+    if (counts != nullptr && is_deep_file_name(counts))
+        return refusal("the counts would replace a deep picture file: ", counts);
+    if (!is_deep_file_name(out))
+        return check_deep_outputs(picture, out, counts, force);
+    if (counts != nullptr && ends_with_extension(counts))
+        return refusal("the output would replace a picture file: ", counts);
+    int status = check_deep_file_output(picture, out, force);
+    if (status == EXIT_DONE && counts != nullptr && standard_stream(counts) < 0)
+        status = check_png_output(picture, counts);
+    if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
+        status = refusal("the counts and the PNG would be the same file: ", out);
+    return status;
+}
+
 const char *progress_name;  // the output's name, for the progress line
 
 // What the render makes: the picture's colours and, when asked for, its
@@ -325,7 +343,7 @@ bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
     DeepOptions options;
     options.samples = out.samples;
     options.smooth = r.colouring.smooth;
-    options.progress = deep_progress_line;
+    options.progress = show_deep_progress;
     options.context = &out;
     options.band_done = band_done;
     long side = static_cast<long>(p.size) * out.samples;
@@ -351,8 +369,55 @@ bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
     return true;
 }
 
-// What was made and how long it took.
-int report_render(const DeepParameters &p, const DeepPicture &grid, const char *out) {
+// An .orxd output: every point's count and smooth value on the whole grid
+// (kept whatever the colouring, so that it can be coloured either way
+// later) and the counts beside it; an automatic density is settled from the
+// picture's own values first and named in p.
+int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const char *counts, DeepPicture &grid) {
+    if (!render_deep(p, r.samples, true, progress_name, grid))
+        return EXIT_USAGE;
+    settle_picture_density(r.colouring, grid, p);
+    DeepFile deep;
+    deep_file_of(p, grid, r.palette.number, r.colouring, deep);
+    std::string error;
+    if (!deep_file_write(out, deep, error))
+        return failure(error.c_str(), "");
+    std::vector<int32_t> values;
+    if (counts != nullptr) {
+        pixel_counts(grid, r.samples, values);
+        if (!write_counts(counts, p.size, values))
+            return cannot_write(counts);
+    }
+    return EXIT_DONE;
+}
+
+int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
+    DeepPicture grid;
+    int status = EXIT_DONE;
+    if (is_deep_file_name(out)) {
+        status = write_deep_file(r, p, out, counts, grid);
+    } else {
+        // The pixels' own counts come with the colours when each pixel has a
+        // sample on its point (an odd number a side), else from a grid of
+        // their own points.
+        DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
+        if (!render(p, outputs, grid))
+            return EXIT_USAGE;
+        if (counts != nullptr && r.samples % 2 == 0) {
+            DeepRequest plain = r;
+            plain.colouring.smooth = false;
+            DeepOutputs own{&plain, 1, {}, {}, true};
+            DeepParameters same = p;
+            DeepPicture points;
+            if (!render(same, own, points))
+                return EXIT_FAILED;
+            outputs.counts = std::move(own.counts);
+        }
+        if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
+            return cannot_write(failed);
+    }
+    if (status != EXIT_DONE)
+        return status;
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -365,48 +430,6 @@ int report_render(const DeepParameters &p, const DeepPicture &grid, const char *
         std::printf("%ld points unsettled: their counts may be wrong (no count was proven, at any precision tried)\n",
                     grid.doubtful_points);
     return EXIT_DONE;
-}
-
-// An .orxd holds every point's count, smooth value and flag: its grid is
-// rendered whole, at one sample a point (--aa goes with a PNG), with the
-// smooth values whatever the colouring, so that it can be coloured either
-// way later.
-int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
-    DeepPicture grid;
-    if (!render_deep(p, 1, true, progress_name, grid))
-        return EXIT_USAGE;
-    settle_picture_density(r.colouring, grid, p);
-    DeepFile deep;
-    deep_file_of(p, grid, r.palette.number, r.colouring, deep);
-    std::string error;
-    if (const char *failed = write_deep_file_outputs(out, counts, deep, grid.counts, error))
-        return error.empty() ? cannot_write(failed) : failure(error.c_str(), "");
-    return report_render(p, grid, out);
-}
-
-int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
-    if (is_deep_file_name(out))
-        return write_deep_file(r, p, out, counts);
-    DeepPicture grid;
-    // The pixels' own counts come with the colours when each pixel has a
-    // sample on its point (an odd number a side), else from a grid of
-    // their own points.
-    DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
-    if (!render(p, outputs, grid))
-        return EXIT_USAGE;
-    if (counts != nullptr && r.samples % 2 == 0) {
-        DeepRequest plain = r;
-        plain.colouring.smooth = false;
-        DeepOutputs own{&plain, 1, {}, {}, true};
-        DeepParameters same = p;
-        DeepPicture points;
-        if (!render(same, own, points))
-            return EXIT_FAILED;
-        outputs.counts = std::move(own.counts);
-    }
-    if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
-        return cannot_write(failed);
-    return report_render(p, grid, out);
 }
 
 int run_deep(int argc, char **argv) {
@@ -434,7 +457,7 @@ int run_deep(int argc, char **argv) {
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
     if (status == EXIT_DONE)
-        status = check_deep_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
+        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

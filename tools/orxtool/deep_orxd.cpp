@@ -63,7 +63,7 @@ void grid_of_deep_file(const DeepFile &file, DeepPicture &grid) {
     grid = DeepPicture{};
     grid.size = file.size;
     grid.first_row = 0;
-    grid.rows = file.size;  // the whole grid, one band
+    grid.rows = file.size;  // every row held, as a render without bands holds them
     grid.depth = file.depth;
     grid.counts = file.counts;
     grid.smooth.assign(file.smooth_values.begin(), file.smooth_values.end());

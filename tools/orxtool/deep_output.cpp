@@ -15,9 +15,9 @@
 #include "engine/smooth.h"
 #include "exits.h"
 #include "file_checks.h"
-#include "platform/platform.h"
 #include "progress.h"
 #include "render.h"
+#include "platform/platform.h"
 #include "state/colours.h"
 
 namespace {
@@ -47,10 +47,10 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
         rgb[c] = entry[c];
 }
 
-
 }  // namespace
 
-void deep_progress_line(void *, const DeepProgress &progress) {
+// One line for the whole computation, naming the stage that runs.
+void show_deep_progress(void *, const DeepProgress &progress) {
     static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
                                          "points again at 128 bits", "points again at 320 bits",
                                          "points against their own references"};
@@ -61,7 +61,7 @@ bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *
     DeepOptions options;
     options.samples = samples;
     options.smooth = smooth;
-    options.progress = deep_progress_line;
+    options.progress = show_deep_progress;
     progress_begin(label, "");
     std::string error;
     bool ok = deep_render(p.square, p.size, options, grid, error);
@@ -71,6 +71,12 @@ bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *
     return ok;
 }
 
+void picture_values(const DeepPicture &grid, std::vector<double> &values) {
+    values.resize(grid.counts.size());
+    for (size_t at = 0; at < values.size(); ++at)
+        values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
+}
+
 void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p) {
     if (!choice.automatic)
         return;
@@ -78,12 +84,6 @@ void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, De
     picture_values(grid, values);
     settle_density(choice, values.data(), values.size());
     p.colouring = colouring_text(choice);
-}
-
-void picture_values(const DeepPicture &grid, std::vector<double> &values) {
-    values.resize(grid.counts.size());
-    for (size_t at = 0; at < values.size(); ++at)
-        values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
 }
 
 // The pixels of the rows the grid holds (all, or a band of whole pixel
@@ -145,62 +145,53 @@ static bool same_file(const char *a, const char *b) {
 int check_deep_outputs(const char *picture, const char *out, const char *counts, bool force) {
     if (ends_with_extension(out) || (counts != nullptr && ends_with_extension(counts)))
         return refusal("the output would replace a picture file: ", ends_with_extension(out) ? out : counts);
-    if (counts != nullptr && is_deep_file_name(counts))
-        return refusal("the counts would replace a deep picture file: ", counts);
     if (standard_stream(counts) >= 0)
         counts = nullptr;
-    int status = is_deep_file_name(out) ? check_deep_file_output(picture, out, force) : EXIT_DONE;
+    int status = EXIT_DONE;
     for (const char *path : {out, counts})
-        if (path != nullptr && status == EXIT_DONE && !is_deep_file_name(path))
+        if (path != nullptr && status == EXIT_DONE)
             status = check_output(picture, path, force);
     if (status == EXIT_DONE && counts != nullptr && same_file(out, counts))
         status = refusal("the counts and the PNG would be the same file: ", out);
     return status;
 }
 
-// The picture made whole in its temporary file, the counts are written and
-// both published. The counts on a standard stream go first: what is
-// written there cannot be taken back, so the picture takes its name only
-// when they are out whole.
-static const char *publish_with_counts(const char *out, const char *picture_temp, const char *counts, int size,
-                                       const std::vector<int32_t> &values) {
-    char counts_temp[PATH_MAX];
+// The counts on a standard stream go first: what is written there cannot be
+// taken back, so the PNG takes its name only when they are out whole.
+const char *write_deep_outputs(const char *out, const char *counts, const DeepParameters &p,
+                               const std::vector<uint8_t> &rgb, const std::vector<int32_t> &values) {
+    const PngTextEntry *chunks = nullptr;
+    int chunk_count = deep_text(p, &chunks);
+    char png_temp[PATH_MAX], counts_temp[PATH_MAX];
+    if (!write_png_rgb_temporary(out, png_temp, p.size, p.size, rgb.data(), chunks, chunk_count))
+        return out;
     const char *temps[2];
     int n = 0;
     if (counts != nullptr) {
-        std::string text = counts_text(size, values);
+        std::string text = counts_text(p.size, values);
         int stream = standard_stream(counts);
         long bytes = static_cast<long>(text.size());
         bool ok = stream >= 0 ? flush_standard_output() && descriptor_write(stream, text.data(), bytes)
                               : temporary_write(counts, text.data(), bytes, counts_temp);
         if (!ok) {
-            temporary_discard(picture_temp);
+            temporary_discard(png_temp);
             return counts;
         }
         if (stream < 0)
             temps[n++] = counts_temp;
     }
-    temps[n++] = picture_temp;
+    temps[n++] = png_temp;
     return temporaries_publish(temps, n) ? nullptr : out;
 }
 
-const char *write_deep_outputs(const char *out, const char *counts, const DeepParameters &p,
-                               const std::vector<uint8_t> &rgb, const std::vector<int32_t> &values) {
-    const PngTextEntry *chunks = nullptr;
-    int chunk_count = deep_text(p, &chunks);
-    char png_temp[PATH_MAX];
-    if (!write_png_rgb_temporary(out, png_temp, p.size, p.size, rgb.data(), chunks, chunk_count))
-        return out;
-    return publish_with_counts(out, png_temp, counts, p.size, values);
+bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb) {
+    const PngTextEntry *text = nullptr;
+    int count = deep_text(p, &text);
+    return write_png_rgb(path, p.size, p.size, rgb.data(), text, count);
 }
 
-const char *write_deep_file_outputs(const char *out, const char *counts, const DeepFile &file,
-                                    const std::vector<int32_t> &values, std::string &error) {
-    std::string bytes;
-    if (!deep_file_encode(file, bytes, error))
-        return out;
+bool write_counts(const char *path, int size, const std::vector<int32_t> &counts) {
+    std::string text = counts_text(size, counts);
     char temp[PATH_MAX];
-    if (!temporary_write(out, bytes.data(), static_cast<long>(bytes.size()), temp))
-        return out;
-    return publish_with_counts(out, temp, counts, file.size, values);
+    return temporary_write(path, text.data(), static_cast<long>(text.size()), temp) && temporary_publish(temp, path);
 }

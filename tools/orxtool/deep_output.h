@@ -5,14 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "colouring.h"
 #include "deep/deep.h"
 #include "deep/deep_text.h"
+#include "colouring.h"
 #include "display/smooth_colour.h"
-#include "store/deep_file.h"
 
 // The colour of each count by the explorer's rule, through map (256 colours
 // of 8-bit red, green, blue), or with smooth of each continuous escape value
@@ -28,21 +26,24 @@ void picture_values(const DeepPicture &grid, std::vector<double> &values);
 // With --density auto: the density settled from the grid's own values
 // (picture_values), and the PNG's colouring text of p with it. Else nothing.
 void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p);
-// The progress line of a deep render: one for the whole computation,
-// naming the stage that runs (DeepOptions::progress).
-void deep_progress_line(void *context, const DeepProgress &progress);
-// deep_render of the parameters' square at samples x samples a point, with
-// one progress line under label for the whole computation; false after
-// saying why not.
-bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid);
 // The counts of the pixels' own points out of the sample grid (the middle
 // sample when samples is odd), of the rows it holds, as colour_counts.
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);
 
+// deep_render of the parameters' square at samples x samples a point, on
+// the engine's threads, with a progress line under label for each stage;
+// false after saying why not.
+bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid);
+// The progress line of a deep render: the whole computation, naming the
+// stage that runs (DeepOptions::progress).
+void show_deep_progress(void *context, const DeepProgress &progress);
+
+bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb);
+// One text row of size numbers a line, top row first.
+bool write_counts(const char *path, int size, const std::vector<int32_t> &counts);
 // The outputs of a run, checked before any work: neither a picture, the
 // picture read, what is no regular file nor a deep picture (unless forced;
-// never a parent; an .orxd output may replace only an .orxd), and not one
-// file (links followed). counts nullptr: none.
+// never a parent), and not one file (links followed). counts nullptr: none.
 // EXIT_DONE, else the refusal's status after saying why.
 int check_deep_outputs(const char *picture, const char *out, const char *counts, bool force);
 // The PNG at out and, when counts is not nullptr, the counts (one text row
@@ -53,7 +54,3 @@ int check_deep_outputs(const char *picture, const char *out, const char *counts,
 // that failed (its reason in file_error()).
 const char *write_deep_outputs(const char *out, const char *counts, const DeepParameters &p,
                                const std::vector<uint8_t> &rgb, const std::vector<int32_t> &values);
-// The same with a deep picture file at out in place of the PNG; error gets
-// the sentence of a file that cannot be encoded (then out is returned).
-const char *write_deep_file_outputs(const char *out, const char *counts, const DeepFile &file,
-                                    const std::vector<int32_t> &values, std::string &error);

@@ -82,9 +82,9 @@ static int check_folder_takes_files(const char *target, const char *path) {
 }
 
 // Judged by the file the path reaches and by what it holds, never by its
-// name alone. A deep picture file there is refused unless deep_file, the
-// output being one, leaves it to check_deep_replace.
-static int check_output_file(const char *picture, const char *path, bool deep_file) {
+// name alone: never an .orx picture, nor a deep picture file unless
+// deep_file_ok (an .orxd output, whose own guards follow).
+static int check_output_at(const char *picture, const char *path, bool deep_file_ok) {
     char target[PATH_MAX];
     if (!output_target(path, target))
         return cannot_write(path);
@@ -101,26 +101,16 @@ static int check_output_file(const char *picture, const char *path, bool deep_fi
     long got = fd >= 0 ? read(fd, bytes, HEADER_BYTES) : -1;
     if (fd >= 0)
         close(fd);
-    // An .orxd's first bytes could pass for an .orx header: its magic first.
+    // A deep picture file first: its head may pass for an .orx header.
     if (begins_as_deep_file(bytes, got))
-        return deep_file ? check_folder_takes_files(target, path)
-                         : refusal("the output would replace a deep picture file: ", path);
+        return deep_file_ok ? check_folder_takes_files(target, path)
+                            : refusal("the output would replace a deep picture file: ", path);
     if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
         return refusal("the output would replace a picture file: ", path);
     return check_folder_takes_files(target, path);
 }
 
-int check_png_output(const char *picture, const char *path) { return check_output_file(picture, path, false); }
-
-// Whether the file begins as a deep picture file does.
-static bool holds_deep_file(const char *path) {
-    uint8_t bytes[16];
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    long got = fd >= 0 ? read(fd, bytes, sizeof bytes) : -1;
-    if (fd >= 0)
-        close(fd);
-    return begins_as_deep_file(bytes, got);
-}
+int check_png_output(const char *picture, const char *path) { return check_output_at(picture, path, false); }
 
 // The parent that the folder's entry name names, else "": a deep PNG by its
 // parent chunk, a deep picture file by its head. The one place that knows
@@ -184,11 +174,10 @@ static std::string film_child_naming(const char *path) {
     return child_of(named, path);
 }
 
-// check_deep_replace with the children found by child_in.
-static int deep_replace(const char *path, bool force, std::string (*child_in)(const char *)) {
-    char target[PATH_MAX];
-    if (!output_target(path, target) || !(carries_deep_text(target) || holds_deep_file(target)))
-        return EXIT_DONE;
+// The picture at path (reached as target) is replaced only when forced, and
+// never while a picture that child_in finds names it as its parent.
+static int replace_picture(const char *path, const char *target, bool force,
+                           std::string (*child_in)(const char *)) {
     std::string child = child_in(path);
     if (child.empty() && std::strcmp(path, target) != 0)
         child = child_in(target);
@@ -197,15 +186,27 @@ static int deep_replace(const char *path, bool force, std::string (*child_in)(co
     return check_replace_unless_forced(path, force);
 }
 
+// check_deep_replace with the children found by child_in.
+static int deep_replace(const char *path, bool force, std::string (*child_in)(const char *)) {
+    char target[PATH_MAX];
+    if (!output_target(path, target) || !carries_deep_text(target))
+        return EXIT_DONE;
+    return replace_picture(path, target, force, child_in);
+}
+
+int check_deep_file_output(const char *picture, const char *path, bool force) {
+    int status = check_output_at(picture, path, true);
+    char target[PATH_MAX];
+    struct stat there;
+    if (status != EXIT_DONE || !output_target(path, target) || stat(target, &there) != 0)
+        return status;
+    return replace_picture(path, target, force, child_naming);
+}
+
 int check_deep_replace(const char *path, bool force) { return deep_replace(path, force, child_naming); }
 
 int check_output(const char *picture, const char *path, bool force) {
     int status = check_png_output(picture, path);
-    return status == EXIT_DONE ? check_deep_replace(path, force) : status;
-}
-
-int check_deep_file_output(const char *picture, const char *path, bool force) {
-    int status = check_output_file(picture, path, true);
     return status == EXIT_DONE ? check_deep_replace(path, force) : status;
 }
 
@@ -219,8 +220,7 @@ int check_readable_file(const char *path) {
 }
 
 int check_picture_or_png(const char *name) {
-    bool read_by_caller = ends_with_extension(name, ".png") || is_deep_file_name(name);
-    return read_by_caller ? check_readable_file(name) : check_picture(name);
+    return ends_with_extension(name, ".png") ? check_readable_file(name) : check_picture(name);
 }
 
 int check_exists(const char *path) {

@@ -35,7 +35,6 @@ const char png_usage[] =
     "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
     "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]] [--counts FILE]\n"
-    "                   [--force]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -91,8 +90,7 @@ const char png_usage[] =
     "stored smooth values). --size N (2 ... 10000) or --aa K render its square\n"
     "afresh at N x N points as orxtool deep does, at its depth; --counts FILE\n"
     "also writes the counts shown, one text row of N numbers a line, top row\n"
-    "first, as deep --counts does, published with the PNG. The PNG carries the\n"
-    "deep picture's parameters.\n"
+    "first, as deep --counts does. The PNG carries the deep picture's parameters.\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -190,6 +188,19 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// The first word that is no option, or nullptr.
+const char *first_word(int argc, char **argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] != '-' || argv[i][1] != '-')
+            return argv[i];
+        bool valued = std::strcmp(argv[i], "--smooth") != 0 && std::strcmp(argv[i], "--assemble") != 0 &&
+                      std::strcmp(argv[i], "--resume") != 0 && std::strcmp(argv[i], "--force") != 0 &&
+                      std::strcmp(argv[i], "--check") != 0;
+        i += valued ? 1 : 0;
+    }
+    return nullptr;
+}
+
 // --check: what the run would refuse has been refused (the bands' folder
 // too, for a render in parts); nothing is made.
 int report_check(const PngRequest &r, const char *path) {
@@ -198,19 +209,6 @@ int report_check(const PngRequest &r, const char *path) {
         return EXIT_FAILED;
     std::printf("%s: nothing made (--check)\n", is_standard_output(r.out) ? "standard output" : path);
     return EXIT_DONE;
-}
-
-// The first word that is no option, or nullptr.
-const char *first_word(int argc, char **argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (argv[i][0] != '-' || argv[i][1] != '-')
-            return argv[i];
-        bool flag = false;
-        for (const char *no_value : {"--smooth", "--assemble", "--resume", "--force", "--check"})
-            flag = flag || std::strcmp(argv[i], no_value) == 0;
-        i += flag ? 0 : 1;
-    }
-    return nullptr;
 }
 
 int run_png(int argc, char **argv) {
