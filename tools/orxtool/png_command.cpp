@@ -35,6 +35,7 @@ const char png_usage[] =
     "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
     "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]] [--counts FILE]\n"
+    "                   [--force]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
