@@ -163,6 +163,10 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
             work.bilinear = &table;
         }
         picture.reference_seconds = seconds_since(run.start);
+        if (options.fits != nullptr && !options.fits(options.context, deep_memory(size / options.samples, orbit.length, options))) {
+            error = "not enough memory";
+            return false;
+        }
     }
     RepairCache cache;
     int band = options.band_rows > 0 && options.band_rows < size ? options.band_rows : size;
