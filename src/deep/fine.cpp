@@ -76,7 +76,7 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     }
 }
 
-PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s) {
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s, const FineTrace *trace) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
     const long double dc_size = size_of(s.dc_re, s.dc_im);
@@ -92,6 +92,8 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
     while (n <= work.depth) {
         mpfr_add(s.w_re, orbit.fine_re[static_cast<size_t>(m)], s.z_re, MPFR_RNDN);
         mpfr_add(s.w_im, orbit.fine_im[static_cast<size_t>(m)], s.z_im, MPFR_RNDN);
+        if (trace != nullptr)
+            trace->step(trace->context, n, s.w_re, s.w_im, error);
         w_re = mpfr_get_ld(s.w_re, MPFR_RNDN);
         w_im = mpfr_get_ld(s.w_im, MPFR_RNDN);
         long double w2 = w_re * w_re + w_im * w_im;
