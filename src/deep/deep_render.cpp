@@ -25,6 +25,10 @@ namespace {
 // Below this spacing the deltas would leave the normal range of 80-bit.
 constexpr long double SPACING_MIN = 1e-4800L;
 
+// Bits of the working precision below the spacing: the 80-bit delta's 64
+// and 32 of room (docs/deep_numerics.md, "The precision rule (+96)").
+constexpr long PRECISION_MARGIN = 96;
+
 bool read_numbers(const DeepSquare &square, SquareNumbers &n, std::string &error) {
     if (!decimal_to_mpfr(square.re.c_str(), n.re) || !decimal_to_mpfr(square.im.c_str(), n.im)) {
         error = "the centre must be two decimal numbers";
@@ -89,7 +93,7 @@ long deep_precision(const DeepSquare &square, int size) {
         for (mpfr_srcptr v : {static_cast<mpfr_srcptr>(n.re), static_cast<mpfr_srcptr>(n.im)})
             if (!mpfr_zero_p(v) && mpfr_get_exp(v) > top)
                 top = mpfr_get_exp(v);
-        bits = top - mpfr_get_exp(n.span) + 96;
+        bits = top - mpfr_get_exp(n.span) + PRECISION_MARGIN;
         if (bits < 128)
             bits = 128;
     }

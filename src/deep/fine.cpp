@@ -14,10 +14,12 @@
 
 namespace {
 
+// docs/deep_numerics.md, "The fine pass" and "The linear starts".
 constexpr long double FINE_ROUNDING = 0x1p-316L;
 constexpr long double FINE_TOLERANCE = 0x1p-328L;
 // An escape test on the 80-bit values within this of 4 could go either way.
 constexpr long double FINE_TEST = 0x1p-60L;
+// |Z| at or above this ends the start (docs/deep_numerics.md, "The linear starts").
 constexpr long double NEAR_ESCAPE = 2 - 0x1p-30L;
 
 long double size_of(mpfr_srcptr re, mpfr_srcptr im) {

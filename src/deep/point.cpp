@@ -15,7 +15,8 @@
 namespace {
 
 // An upper bound of one rounding of an 80-bit orbit, relative, with room
-// for the roundings of the bound itself where it is kept in double.
+// for the roundings of the bound itself where it is kept in double
+// (docs/deep_numerics.md, "Conventions").
 constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 
 }  // namespace
@@ -158,7 +159,8 @@ struct PairKind<long double> {
         return Wide{o.im[static_cast<size_t>(m)], o.im_lo[static_cast<size_t>(m)]};
     }
     static Wide of(Wide a) { return a; }
-    // An escape test on the high parts within this of 4 could go either way.
+    // An escape test on the high parts within this of 4 could go either way
+    // (docs/deep_numerics.md, "Pairs of doubles and of long doubles").
     static constexpr long double TEST = 0x1p-60L;
     // The smallest |z_re| + |z_im| the pairs carry in full: no limit.
     static constexpr long double SMALLEST = 0;
@@ -174,7 +176,9 @@ struct PairKind<double> {
     static constexpr double TEST = 0x1p-48;
     // Far enough above the range's end that the low parts of z and of every
     // product that counts stay normal; a dc below the range (0 as a pair)
-    // is then far too small beside z to change it.
+    // is then far too small beside z to change it; what still underflows is
+    // charged UNDERFLOW a step (docs/deep_numerics.md, "Pairs of doubles and
+    // of long doubles").
     static constexpr double SMALLEST = 0x1p-800;
     static constexpr double UNDERFLOW = 0x1p-1000;
 };

@@ -33,6 +33,7 @@ struct PointWork {
 // point that is computed").
 long double c_error_for(long c_bits, long reference_bits, long double c_size);
 
+// docs/deep_numerics.md, "Conventions".
 inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;
 inline bool double_bound_for(long double spacing) { return spacing >= DOUBLE_BOUND_SPACING; }
 

@@ -11,7 +11,8 @@
 #include "deep/reference.h"
 #include "deep/wide.h"
 
-// The z^2 term left out of a step, relative to the linear term.
+// The z^2 term left out of a step, relative to the linear term
+// (docs/deep_numerics.md, "The linear starts").
 inline constexpr long double WIDE_START_TOLERANCE = 0x1p-128L;
 
 struct WideStart {
