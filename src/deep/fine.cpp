@@ -85,9 +85,10 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
     long m = linear_start_at(start.reach, dc_size);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
                     s.dc_re, s.dc_im, s.a, s.t);
-    long double error = (static_cast<long double>(m) * (FINE_TOLERANCE + 4 * FINE_ROUNDING) + FINE_ROUNDING) *
-                            size_of(s.z_re, s.z_im) +
-                        size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]) * work.c_error;
+    long double error = start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING,
+                                                 size_of(s.z_re, s.z_im),
+                                                 size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]),
+                                                 work.c_error);
     bool unsure = false;
     int32_t n = static_cast<int32_t>(m);
     long double w_re = 0, w_im = 0;

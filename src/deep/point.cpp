@@ -215,11 +215,10 @@ PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, 
             Wide im{0, 0}, re = started_delta(*work.start, m, dc_re_wide, dc_im_wide, im);
             z_re = K::of(re);
             z_im = K::of(im);
-            T relative = static_cast<T>(m) * static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING);
             const Wide &b_re = work.start->b_re[static_cast<size_t>(m)], &b_im = work.start->b_im[static_cast<size_t>(m)];
             T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
-            error = (relative + pair_rounding<T>) * (std::fabs(z_re.hi) + std::fabs(z_im.hi)) +
-                    b_size * static_cast<T>(work.c_error);
+            error = start_error<T>(m, static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING), pair_rounding<T>,
+                                   std::fabs(z_re.hi) + std::fabs(z_im.hi), b_size, static_cast<T>(work.c_error));
         }
     }
     int32_t n = static_cast<int32_t>(m);
