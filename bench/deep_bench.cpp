@@ -10,7 +10,9 @@
 // Run it pinned (taskset) and alternate the runs being compared.
 // ORX_BENCH_BILINEAR_ONLY=1 runs perturbation with bilinear approximation
 // alone (the default method), ORX_BENCH_NO_REPAIR=1 leaves the doubtful
-// points as they are.
+// points as they are; ORX_DEEP_LANES=0 and ORX_DEEP_FIRST=80|narrow choose
+// the narrow pass's way and the first pass (deep/narrow_lanes.h,
+// deep/first_pass.cpp), and the first line says whether the lanes are used.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "deep/deep.h"
+#include "deep/narrow_lanes.h"
 #include "engine/workers.h"
 #include "plain/plain_iteration.h"
 
@@ -57,8 +60,9 @@ int main(int argc, char **argv) {
     int size = argc > 5 ? std::atoi(argv[5]) : 401;
     int threads = argc > 6 ? std::atoi(argv[6]) : 1;
     int plain_points = argc > 7 ? std::atoi(argv[7]) : 0;
-    std::printf("%d x %d points, depth %d, span %s, %d threads, precision %ld bits\n", size, size,
-                square.depth, square.span.c_str(), threads, deep_precision(square, size));
+    std::printf("%d x %d points, depth %d, span %s, %d threads, precision %ld bits, narrow lanes %s\n", size, size,
+                square.depth, square.span.c_str(), threads, deep_precision(square, size),
+                narrow_lanes_in_use() ? "on" : "off");
     DeepPicture perturbed, bilinear, unrepaired;
     bool with_repair = std::getenv("ORX_BENCH_NO_REPAIR") == nullptr;
     if (std::getenv("ORX_BENCH_BILINEAR_ONLY") != nullptr) {

@@ -3,16 +3,7 @@
 // uses mpfr_set_str, so that the two meet exactly.
 #include "deep/decimal.h"
 
-#include <cctype>
-
 namespace {
-
-bool digits(const char *&p) {
-    const char *start = p;
-    while (std::isdigit(static_cast<unsigned char>(*p)))
-        ++p;
-    return p != start;
-}
 
 // "d1 d2 ... dn" times 10^(exponent - n) as positional or scientific text.
 std::string layout(bool negative, std::string d, long exponent) {
@@ -52,41 +43,12 @@ bool reads_back(mpfr_srcptr value, size_t n) {
 
 }  // namespace
 
-bool is_decimal(const char *text) {
-    const char *p = text;
-    if (*p == '+' || *p == '-')
-        ++p;
-    bool whole = digits(p);
-    bool fraction = false;
-    if (*p == '.') {
-        ++p;
-        fraction = digits(p);
-    }
-    if (!whole && !fraction)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (!digits(p))
-            return false;
-    }
-    return *p == 0;
-}
-
 bool decimal_to_mpfr(const char *text, mpfr_t value) {
-    if (!is_decimal(text))
-        return false;
+    int sign = decimal_sign(text);
     // mpfr_set_str takes no leading '+'.
-    return mpfr_set_str(value, text[0] == '+' ? text + 1 : text, 10, MPFR_RNDN) == 0;
-}
-
-int decimal_sign(const char *text) {
-    mpfr_t value;
-    mpfr_init2(value, 64);
-    int sign = decimal_to_mpfr(text, value) ? mpfr_sgn(value) : -2;
-    mpfr_clear(value);
-    return sign > 0 ? 1 : sign < 0 && sign != -2 ? -1 : sign;
+    if (sign == -2 || mpfr_set_str(value, text[0] == '+' ? text + 1 : text, 10, MPFR_RNDN) != 0)
+        return false;
+    return mpfr_number_p(value) && (mpfr_zero_p(value) != 0) == (sign == 0);
 }
 
 std::string mpfr_to_decimal(mpfr_srcptr value) {

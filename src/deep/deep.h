@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-enum : int32_t { DEEP_DEPTH_MAX = 10000000 };
+#include "store/deep_limits.h"
 
 // A square by its centre and side, as decimals of any length. The values
 // used are those decimals rounded to nearest at `precision` bits (0: the

@@ -18,7 +18,7 @@
 #include "deep/reference.h"
 #include "deep/render_run.h"
 #include "deep/repair_passes.h"
-#include "state/end_stop.h"
+#include "store/deep_limits.h"
 
 namespace {
 
@@ -29,22 +29,15 @@ constexpr long double SPACING_MIN = 1e-4800L;
 // and 32 of room (docs/deep_numerics.md, "The precision rule (+96)").
 constexpr long PRECISION_MARGIN = 96;
 
+// The bounds are checked on the decimals before any number is made of them.
 bool read_numbers(const DeepSquare &square, SquareNumbers &n, std::string &error) {
-    if (!decimal_to_mpfr(square.re.c_str(), n.re) || !decimal_to_mpfr(square.im.c_str(), n.im)) {
-        error = "the centre must be two decimal numbers";
+    if (const char *problem = deep_square_problem(square.re.c_str(), square.im.c_str(), square.span.c_str())) {
+        error = problem;
         return false;
     }
-    if (!decimal_to_mpfr(square.span.c_str(), n.span) || mpfr_sgn(static_cast<mpfr_srcptr>(n.span)) <= 0) {
-        error = "the span must be a decimal number above 0 and at most 8";
-        return false;
-    }
-    if (mpfr_cmpabs_ui(n.re, 1000000) >= 0 || mpfr_cmpabs_ui(n.im, 1000000) >= 0) {
-        error = "the centre must lie within 1e6 of 0";
-        return false;
-    }
-    // The bound of orxtool at: the whole set fits in a span of 4.
-    if (mpfr_cmp_ld(n.span, SPAN_MAX) > 0) {
-        error = "the span must be a decimal number above 0 and at most 8";
+    if (!decimal_to_mpfr(square.re.c_str(), n.re) || !decimal_to_mpfr(square.im.c_str(), n.im) ||
+        !decimal_to_mpfr(square.span.c_str(), n.span) || mpfr_sgn(static_cast<mpfr_srcptr>(n.span)) <= 0) {
+        error = "the square's decimals are out of the range of MPFR numbers";
         return false;
     }
     return true;

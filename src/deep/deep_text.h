@@ -29,11 +29,20 @@ int deep_text(const DeepParameters &p, const PngTextEntry **entries);
 
 enum DeepTextRead {
     DEEP_TEXT_FOUND,    // a deep picture's parameters, all of them sound
-    DEEP_TEXT_NONE,     // a readable PNG without them (or with some unsound)
-    DEEP_TEXT_NOT_PNG,  // not a readable PNG
+    DEEP_TEXT_NONE,     // a readable PNG without deep chunks
+    DEEP_TEXT_BAD,      // deep chunks, one of them missing or unsound
+    DEEP_TEXT_NOT_PNG,  // not a readable PNG (or one with a chunk twice)
 };
-// Reads the chunks of a PNG file into p.
-DeepTextRead read_deep_text(const char *path, DeepParameters &p);
+// Reads the chunks of a PNG file into p. Every value is held to the bounds
+// a typed deep command keeps (store/deep_limits.h); problem, when given,
+// gets what is wrong for DEEP_TEXT_BAD and DEEP_TEXT_NOT_PNG ("ORX deep
+// depth: not a whole number 1 ... 10000000: 0").
+DeepTextRead read_deep_text(const char *path, DeepParameters &p, std::string *problem = nullptr);
+
+// The chain text of a child of the deep picture p that is read from the
+// file file_name: the child's own name, then file_name (whatever name p
+// was made under), then p's chain past its own name.
+std::string child_chain(const std::string &child, const DeepParameters &p, const char *file_name);
 // Whether a readable PNG carries any of the deep picture's chunks, sound or
 // not: such a file is a deep picture that outputs do not replace unasked.
 bool carries_deep_text(const char *path);

@@ -1,45 +1,26 @@
 // Exact grid points (deep/exact_grid.h): the decimals read as
-// mantissa * 10^exponent into GMP rationals, the offset added exactly and
-// the sum rounded once by mpfr_set_q.
+// digits * 10^exponent (store/decimal_text.h) into GMP rationals, the
+// offset added exactly and the sum rounded once by mpfr_set_q.
 #include "deep/exact_grid.h"
 
-#include <cerrno>
-#include <cstdlib>
-
-#include "deep/decimal.h"
+#include "store/decimal_text.h"
 
 bool decimal_to_rational(const std::string &text, mpq_ptr value) {
-    if (!is_decimal(text.c_str()))
+    DecimalForm form;
+    if (!decimal_form(text.c_str(), form))
         return false;
-    std::string digits;
-    long exponent = 0;
-    size_t at = 0;
-    bool negative = text[0] == '-';
-    if (text[0] == '-' || text[0] == '+')
-        ++at;
-    bool after_point = false;
-    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
-        if (text[at] == '.') {
-            after_point = true;
-            continue;
-        }
-        digits += text[at];
-        if (after_point)
-            --exponent;
+    if (form.sign == 0) {
+        mpq_set_ui(value, 0, 1);
+        return true;
     }
-    if (at < text.size()) {
-        errno = 0;
-        long e = std::strtol(text.c_str() + at + 1, nullptr, 10);
-        if (errno != 0 || e > EXPONENT_MAX || e < -EXPONENT_MAX)
-            return false;
-        exponent += e;
-    }
+    // 0.DIGITS x 10^e is DIGITS x 10^(e - their count).
+    long exponent = form.exponent - static_cast<long>(form.digits.size());
     if (exponent > EXPONENT_MAX || exponent < -EXPONENT_MAX)
         return false;
     mpz_t ten;
     mpz_init(ten);
     mpz_ui_pow_ui(ten, 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
-    mpz_set_str(mpq_numref(value), digits.c_str(), 10);
+    mpz_set_str(mpq_numref(value), form.digits.c_str(), 10);
     mpz_set_ui(mpq_denref(value), 1);
     if (exponent >= 0)
         mpz_mul(mpq_numref(value), mpq_numref(value), ten);
@@ -47,7 +28,7 @@ bool decimal_to_rational(const std::string &text, mpq_ptr value) {
         mpz_set(mpq_denref(value), ten);
     mpz_clear(ten);
     mpq_canonicalize(value);
-    if (negative)
+    if (form.sign < 0)
         mpq_neg(value, value);
     return true;
 }

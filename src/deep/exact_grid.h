@@ -34,8 +34,8 @@ private:
     mpq_t re_, im_, half_;
 };
 
-// The decimal as an exact rational; false when it is none or its decimal
-// exponent (as written, with the digits after the point) is beyond
+// The decimal as an exact rational; false when it is none or its value's
+// power of ten (its significant digits read as a whole number) is beyond
 // +-EXPONENT_MAX, whose power of ten alone would hold megabytes.
 enum : long { EXPONENT_MAX = 100000 };
 bool decimal_to_rational(const std::string &text, mpq_ptr value);

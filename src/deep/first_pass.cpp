@@ -2,8 +2,21 @@
 // thread in each run, with the progress, the cancel test and the rows done
 // between runs. A point's offset from the centre is k (s / 2) with
 // k = 2 i - (size - 1), one rounding in 80-bit; s / 2 is exact.
+//
+// Where the narrow lanes can take every point instead (narrow_first_fits),
+// every PROBE_STRIDE-th row held goes first; when at least
+// NARROW_FIRST_DOUBT of its points come out in doubt, the orbits are
+// chaotic enough that the 80-bit pass would hand on many points that the
+// pairs must take again anyway, and its bilinear steps skip little: the
+// other rows are left to the pair passes (marked in doubt, count 0), whose
+// narrow lanes take several points at once (docs/deep_speed.md).
 #include "deep/first_pass.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "deep/narrow_lanes.h"
 #include "engine/workers.h"
 
 namespace {
@@ -14,7 +27,9 @@ struct Rows {
     int size;
     long double half;  // s / 2
     DeepPicture *picture;
-    int first;  // the row of part 0, of those held
+    int first;   // the row of part 0, of those held
+    int stride;  // between the rows of parts k and k + 1
+    const std::vector<uint8_t> *done = nullptr;  // rows to leave as they are
 };
 
 // Row j of those held, row first_row + j of the grid.
@@ -31,8 +46,9 @@ void render_row(const Rows &r, int j) {
 
 long row_part(const void *context, int part) {
     const Rows &rows = *static_cast<const Rows *>(context);
-    int j = rows.first + part;
-    render_row(rows, j);
+    int j = rows.first + part * rows.stride;
+    if (rows.done == nullptr || !(*rows.done)[static_cast<size_t>(j)])
+        render_row(rows, j);
     long iterations = 0;
     const int32_t *counts = rows.picture->counts.data() + static_cast<size_t>(j) * rows.size;
     for (int i = 0; i < rows.size; ++i)
@@ -49,20 +65,100 @@ long doubtful_in_rows(const DeepPicture &picture, int first, int end) {
 
 }  // namespace
 
-bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run) {
+namespace {
+
+enum { PROBE_STRIDE = 16 };
+constexpr double NARROW_FIRST_DOUBT = 0.04;
+
+// The pairs of doubles carry dc as a normal double from this spacing up
+// (what its low part loses below the range of double is within the pairs'
+// bound of a step's underflow).
+constexpr long double NARROW_FIRST_SPACING = 0x1p-1020L;
+
+// Whether the pair passes could take every point: not for smooth pictures,
+// whose escape values the 80-bit pass gives from its own orbits (so that a
+// picture is the same on every processor); ORX_DEEP_FIRST=80 keeps the
+// 80-bit pass for all points, =narrow leaves every row to the pairs.
+bool narrow_first_fits(DeepMethod method, long double spacing, const RenderRun &run) {
+    const char *v = std::getenv("ORX_DEEP_FIRST");
+    if (v != nullptr && std::strcmp(v, "80") == 0)
+        return false;
+    return method != DEEP_DIRECT && run.options->repair && !run.options->smooth && spacing >= NARROW_FIRST_SPACING &&
+           narrow_lanes_in_use();
+}
+
+bool narrow_first_forced() {
+    const char *v = std::getenv("ORX_DEEP_FIRST");
+    return v != nullptr && std::strcmp(v, "narrow") == 0;
+}
+
+// The rows of parts 0 ... parts - 1 (rows.first + k rows.stride of those
+// held), in runs, reported as they finish when `report`; the doubtful
+// points among them added to `doubtful`.
+bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful) {
     DeepPicture &picture = *run.picture;
-    Rows rows{&work, method == DEEP_DIRECT ? direct_point : perturbed_point, picture.size, spacing / 2, &picture, 0};
-    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
-    long doubtful = 0;
-    for (int first = 0; first < picture.rows; first += parts_per_run()) {
+    int from = rows.first;
+    for (int first = 0; first < parts; first += parts_per_run()) {
         if (run_cancelled(run))
             return false;
-        int parts = picture.rows - first < parts_per_run() ? picture.rows - first : parts_per_run();
-        rows.first = first;
-        run_parts(row_part, &rows, parts);
-        report_rows(run, picture.first_row + first, picture.first_row + first + parts);
-        doubtful += doubtful_in_rows(picture, first, first + parts);
-        progress_step(run.progress, first + parts, picture.rows, doubtful);
+        int count = parts - first < parts_per_run() ? parts - first : parts_per_run();
+        rows.first = from + first * rows.stride;
+        run_parts(row_part, &rows, count);
+        for (int k = 0; k < count; ++k)
+            doubtful += doubtful_in_rows(picture, rows.first + k * rows.stride, rows.first + k * rows.stride + 1);
+        if (report) {
+            report_rows(run, picture.first_row + rows.first, picture.first_row + rows.first + count);
+            progress_step(run.progress, rows.first + count, picture.rows, doubtful);
+        }
     }
+    rows.first = from;
     return true;
+}
+
+// Every point not in a probed row in doubt with count 0, for the pair
+// passes; the rows reported in the runs the 80-bit pass would have.
+void leave_to_pairs(const Rows &rows, const std::vector<uint8_t> &probed, RenderRun &run, long doubtful) {
+    DeepPicture &picture = *run.picture;
+    for (int j = 0; j < picture.rows; ++j)
+        if (!probed[static_cast<size_t>(j)]) {
+            size_t at = static_cast<size_t>(j) * static_cast<size_t>(rows.size);
+            for (int i = 0; i < rows.size; ++i, ++at)
+                keep_point(picture, at, PointResult{0, 0.0, true}, rows.work->smooth);
+            doubtful += rows.size;
+        }
+    for (int first = 0; first < picture.rows; first += parts_per_run()) {
+        int end = picture.rows - first < parts_per_run() ? picture.rows : first + parts_per_run();
+        report_rows(run, picture.first_row + first, picture.first_row + end);
+    }
+    progress_step(run.progress, picture.rows, picture.rows, doubtful);
+}
+
+}  // namespace
+
+bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run) {
+    DeepPicture &picture = *run.picture;
+    Rows rows{&work, method == DEEP_DIRECT ? direct_point : perturbed_point, picture.size, spacing / 2, &picture, 0, 1};
+    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
+    long doubtful = 0;
+    if (!narrow_first_fits(method, spacing, run))
+        return run_rows(rows, picture.rows, true, run, doubtful);
+    std::vector<uint8_t> probed(static_cast<size_t>(picture.rows), 0);
+    bool forced = narrow_first_forced();
+    int probes = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
+    if (!forced) {
+        rows.stride = PROBE_STRIDE;
+        if (!run_rows(rows, probes, false, run, doubtful))
+            return false;
+        for (int j = 0; j < picture.rows; j += PROBE_STRIDE)
+            probed[static_cast<size_t>(j)] = 1;
+        rows.stride = 1;
+    }
+    long probed_points = static_cast<long>(probes) * rows.size;
+    if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed_points)) {
+        leave_to_pairs(rows, probed, run, doubtful);
+        return !run_cancelled(run);
+    }
+    rows.done = &probed;
+    doubtful = 0;
+    return run_rows(rows, picture.rows, true, run, doubtful);
 }

@@ -9,7 +9,8 @@
 // cannot pass again) or when a ball about the whole circle has escaped.
 // When the whole square offers nothing, the same is tried on grids of
 // smaller squares, whose centres may lie nearer a nucleus, for a period
-// lower than the best found so far; a budget of steps bounds it all.
+// lower than the best found so far; a budget of steps bounds it all. With
+// a period given, Newton's method alone runs, within the same budget.
 //
 // Every value of the plane is an MPFR number at a precision that tells the
 // square's side apart from its centre by 96 bits; once the nucleus's size is
@@ -21,6 +22,7 @@
 #include <mpfr.h>
 
 #include "deep/decimal.h"
+#include "store/deep_limits.h"
 
 namespace {
 
@@ -59,10 +61,31 @@ void complex_set(Complex &to, const Complex &from) {
 // |z| into a 64-bit number.
 void modulus(mpfr_t out, const Complex &z) { mpfr_hypot(out, z.re, z.im, MPFR_RNDN); }
 
-// The orbit of c from z = 0 with dz = dz/dc.
+// The steps of orbits a query may take, and the progress they report:
+// the search counts its centres' orbits, Newton's method for a period
+// given counts all of its own.
+struct Budget {
+    long left, total;
+    void (*progress)(long done, long total);
+};
+
+// Whether the budget (nullptr: none) still holds that many steps.
+bool affords(const Budget *budget, long steps) { return budget == nullptr || budget->left >= steps; }
+
+void spend_step(Budget *budget) {
+    if (budget == nullptr)
+        return;
+    long done = budget->total - --budget->left;
+    if (done % PROGRESS_EVERY == 0 && budget->progress != nullptr)
+        budget->progress(done, budget->total);
+}
+
+// The orbit of c from z = 0 with dz = dz/dc; budget, when not nullptr, is
+// charged for every step of orbit_run, true_period and size_estimate.
 struct Orbit {
     Complex c, z, dz;
     mpfr_t a, b, t;
+    Budget *budget = nullptr;
 };
 
 void orbit_init(Orbit &o, mpfr_prec_t precision) {
@@ -106,10 +129,15 @@ void orbit_step(Orbit &o) {
     mpfr_add(o.z.im, o.z.im, o.c.im, MPFR_RNDN);
 }
 
+void counted_step(Orbit &o) {
+    orbit_step(o);
+    spend_step(o.budget);
+}
+
 void orbit_run(Orbit &o, long steps) {
     orbit_restart(o);
     for (long k = 0; k < steps; ++k)
-        orbit_step(o);
+        counted_step(o);
 }
 
 // The square as read at one precision; top is the binary exponent of the
@@ -153,17 +181,6 @@ long square_precision(const NucleusQuery &q) {
     return bits;
 }
 
-bool span_in_reach(const NucleusQuery &q) {
-    mpfr_t span, least;
-    mpfr_inits2(MAGNITUDE_BITS, span, least, static_cast<mpfr_ptr>(nullptr));
-    bool in_reach = decimal_to_mpfr(q.span.c_str(), span) &&
-                    mpfr_set_str(least, ("1e" + std::to_string(NUCLEUS_SPAN_EXPONENT_MIN)).c_str(), 10,
-                                 MPFR_RNDN) == 0 &&
-                    mpfr_cmp(span, least) >= 0;
-    mpfr_clears(span, least, static_cast<mpfr_ptr>(nullptr));
-    return in_reach;
-}
-
 bool inside_square(const Complex &c, const Square &s) {
     mpfr_t d;
     mpfr_init2(d, mpfr_get_prec(c.re));
@@ -194,7 +211,7 @@ bool newton(Orbit &o, long period, const Complex &start, const Square &s) {
     complex_init(delta, mpfr_get_prec(o.c.re));
     complex_init(away, mpfr_get_prec(o.c.re));
     bool settled = false;
-    for (int k = 0; k < NEWTON_STEPS_MAX && !settled; ++k) {
+    for (int k = 0; k < NEWTON_STEPS_MAX && !settled && affords(o.budget, period); ++k) {
         orbit_run(o, period);
         // delta = z / dz = z conj(dz) / |dz|^2
         mpfr_sqr(den, o.dz.re, MPFR_RNDN);
@@ -237,7 +254,7 @@ long true_period(Orbit &o, long period, const Square &s) {
     orbit_restart(o);
     long k = 1;
     for (; k < period; ++k) {
-        orbit_step(o);
+        counted_step(o);
         modulus(z, o.z);
         modulus(dz, o.dz);
         mpfr_mul(dz, dz, tiny, MPFR_RNDN);
@@ -262,7 +279,7 @@ void size_estimate(Orbit &o, long period, mpfr_t size) {
     mpfr_set_ui(b.re, 1, MPFR_RNDN);
     orbit_restart(o);
     for (long j = 1; j < period; ++j) {
-        orbit_step(o);
+        counted_step(o);
         // l := 2 z l
         mpfr_mul(t.re, o.z.re, l.re, MPFR_RNDN);
         mpfr_fms(t.re, o.z.im, l.im, t.re, MPFR_RNDN);
@@ -312,7 +329,7 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
     mpfr_t size;
     mpfr_init2(size, MAGNITUDE_BITS);
     bool found = false;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 8 && affords(o.budget, period); ++round) {
         size_estimate(o, period, size);
         long precision = static_cast<long>(mpfr_get_prec(o.c.re));
         Square s;
@@ -358,11 +375,13 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
 
 // Newton's method for the period from start, then the nucleus's own
 // period, size and digits.
-bool try_period(const NucleusQuery &q, const Square &s, const Complex &start, long period, Nucleus &out) {
+bool try_period(const NucleusQuery &q, const Square &s, const Complex &start, long period, Nucleus &out,
+                Budget *budget = nullptr) {
     Orbit o;
     orbit_init(o, mpfr_get_prec(s.centre.re));
+    o.budget = budget;
     bool found = newton(o, period, start, s);
-    if (found) {
+    if (found && affords(budget, period)) {
         long own = true_period(o, period, s);
         found = finish(q, o, own, out);
     }
@@ -381,13 +400,14 @@ struct Probe {
 // widest spread so far, and the steps all searches may still take.
 struct Search {
     mpfr_t z, dz, ball, spread, bound, widest;
-    long n, limit, *budget;
+    long n, limit;
+    Budget *budget;
 };
 
 // Steps the probe's orbit on to the next period the ball test offers; 0
 // when the search ends, with why.
-long next_candidate(const NucleusQuery &q, const Probe &probe, Orbit &centre, Search &w, std::string &why) {
-    while (w.n < w.limit && *w.budget > 0) {
+long next_candidate(const Probe &probe, Orbit &centre, Search &w, std::string &why) {
+    while (w.n < w.limit && w.budget->left > 0) {
         // The ball about the circle: spread := spread (2 |z| + spread) + r.
         modulus(w.z, centre.z);
         mpfr_mul_2ui(w.bound, w.z, 1, MPFR_RNDN);
@@ -397,8 +417,7 @@ long next_candidate(const NucleusQuery &q, const Probe &probe, Orbit &centre, Se
         mpfr_max(w.widest, w.widest, w.spread, MPFR_RNDN);
         orbit_step(centre);
         ++w.n;
-        if (--*w.budget % PROGRESS_EVERY == 0 && q.progress != nullptr)
-            q.progress(q.max_period * SEARCH_BUDGET - *w.budget, q.max_period * SEARCH_BUDGET);
+        spend_step(w.budget);
         modulus(w.z, centre.z);
         modulus(w.dz, centre.dz);
         mpfr_mul(w.ball, w.dz, probe.radius, MPFR_RNDN);
@@ -422,7 +441,7 @@ long next_candidate(const NucleusQuery &q, const Probe &probe, Orbit &centre, Se
 // The first period below limit that the probe offers and that leads to a
 // nucleus in the square, or 0; narrow (when given) says whether every orbit
 // of the probe's ball stayed within 2^-NARROW_BITS of the centre's.
-long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, long limit, long &budget,
+long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, long limit, Budget &budget,
                   Nucleus &out, std::string &why, bool *narrow = nullptr) {
     Orbit centre;
     orbit_init(centre, mpfr_get_prec(s.centre.re));
@@ -436,7 +455,7 @@ long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, lo
     w.limit = limit;
     w.budget = &budget;
     long found = 0;
-    for (long p; found == 0 && (p = next_candidate(q, probe, centre, w, why)) != 0;) {
+    for (long p; found == 0 && (p = next_candidate(probe, centre, w, why)) != 0;) {
         Nucleus n;
         if (try_period(q, s, probe.centre, p, n)) {
             n.candidates = out.candidates;
@@ -455,7 +474,7 @@ long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, lo
 
 // The square cut into grid x grid smaller ones, each searched for a period
 // lower than the best so far.
-long search_grid(const NucleusQuery &q, const Square &s, int grid, long &budget, Nucleus &out) {
+long search_grid(const NucleusQuery &q, const Square &s, int grid, Budget &budget, Nucleus &out) {
     mpfr_prec_t precision = mpfr_get_prec(s.centre.re);
     Probe probe;
     complex_init(probe.centre, precision);
@@ -467,8 +486,8 @@ long search_grid(const NucleusQuery &q, const Square &s, int grid, long &budget,
     mpfr_div_ui(side, side, static_cast<unsigned long>(grid), MPFR_RNDN);
     long best = 0;
     std::string why;
-    for (int j = 0; j < grid && budget > 0; ++j)
-        for (int i = 0; i < grid && budget > 0; ++i) {
+    for (int j = 0; j < grid && budget.left > 0; ++j)
+        for (int i = 0; i < grid && budget.left > 0; ++i) {
             // centre - half + (i + 1/2) side, and the same for im, upwards.
             mpfr_mul_d(probe.centre.re, side, i + 0.5, MPFR_RNDN);
             mpfr_add(probe.centre.re, probe.centre.re, s.centre.re, MPFR_RNDN);
@@ -494,7 +513,7 @@ long search_grid(const NucleusQuery &q, const Square &s, int grid, long &budget,
 // met, the smaller squares' orbits are the same to within that, and the
 // grids (15/16 of the budget, a minute at 1e-3000) would only repeat it.
 NucleusOutcome search(const NucleusQuery &q, const Square &s, Nucleus &out, std::string &why) {
-    long budget = q.max_period * SEARCH_BUDGET;
+    Budget budget{q.max_period * SEARCH_BUDGET, q.max_period * SEARCH_BUDGET, q.progress};
     Probe whole;
     complex_init(whole.centre, mpfr_get_prec(s.centre.re));
     complex_set(whole.centre, s.centre);
@@ -505,39 +524,53 @@ NucleusOutcome search(const NucleusQuery &q, const Square &s, Nucleus &out, std:
     mpfr_clear(whole.radius);
     complex_clear(whole.centre);
     for (int grid : {4, 16})
-        if (found == 0 && budget > 0 && !narrow)
+        if (found == 0 && budget.left > 0 && !narrow)
             found = search_grid(q, s, grid, budget, out);
     if (found == 0 && narrow)
         why += "; every orbit of the square stayed within 2^-" + std::to_string(NARROW_BITS) +
                " of the centre's, so smaller squares were not searched";
     else if (found == 0)
-        why += budget > 0 ? "; nor did 4 x 4 or 16 x 16 smaller squares"
+        why += budget.left > 0 ? "; nor did 4 x 4 or 16 x 16 smaller squares"
                           : "; smaller squares were searched as long as the steps allowed";
     return found != 0 ? NUCLEUS_FOUND : NUCLEUS_NONE;
+}
+
+// Newton's method for the query's period from the square's centre, within
+// the budget the search has: SEARCH_BUDGET times the larger of the period
+// and max_period steps, each reported to the progress.
+NucleusOutcome newton_for_period(const NucleusQuery &q, const Square &s, Nucleus &out, std::string &why) {
+    long steps = SEARCH_BUDGET * (q.period > q.max_period ? q.period : q.max_period);
+    Budget budget{steps, steps, q.progress};
+    if (try_period(q, s, s.centre, q.period, out, &budget))
+        return NUCLEUS_FOUND;
+    why = "Newton's method for period " + std::to_string(q.period) + " from the square's centre ";
+    if (budget.left < q.period)
+        why += "took all the " + std::to_string(steps) + " steps it may (" + std::to_string(SEARCH_BUDGET) +
+               " x the larger of the period and --max-period) without settling on a nucleus in the square";
+    else
+        why += "finds no nucleus in the square";
+    return NUCLEUS_NONE;
 }
 
 }  // namespace
 
 NucleusOutcome find_nucleus(const NucleusQuery &query, Nucleus &nucleus, std::string &why) {
     nucleus = Nucleus{};
-    long precision = square_precision(query);
-    if (precision == 0 || query.period < 0 || query.period > NUCLEUS_PERIOD_MAX || query.max_period < 1) {
-        why = "the square is not a centre and a positive side, or the period is out of range";
+    if (const char *problem = deep_square_problem(query.re.c_str(), query.im.c_str(), query.span.c_str())) {
+        why = problem;
         return NUCLEUS_ERROR;
     }
-    if (!span_in_reach(query)) {
-        why = "the span is below 1e-4800";
+    long precision = square_precision(query);
+    if (precision == 0 || query.period < 0 || query.period > NUCLEUS_PERIOD_MAX || query.max_period < 1 ||
+        query.max_period > NUCLEUS_PERIOD_MAX) {
+        why = "the period is out of range";
         return NUCLEUS_ERROR;
     }
     Square s;
     square_read(query, precision, s);
     NucleusOutcome outcome = NUCLEUS_NONE;
     if (query.period > 0) {
-        if (try_period(query, s, s.centre, query.period, nucleus))
-            outcome = NUCLEUS_FOUND;
-        else
-            why = "Newton's method for period " + std::to_string(query.period) +
-                  " from the square's centre finds no nucleus in the square";
+        outcome = newton_for_period(query, s, nucleus, why);
     } else {
         outcome = search(query, s, nucleus, why);
     }

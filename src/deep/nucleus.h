@@ -8,15 +8,14 @@
 #include <string>
 
 enum : long { NUCLEUS_PERIOD_MAX = 10000000 };
-// The smallest side taken, as a decimal exponent: 1e-4800.
-enum : long { NUCLEUS_SPAN_EXPONENT_MIN = -4800 };
 
 struct NucleusQuery {
     std::string re, im, span;  // the square: centre and side, decimals of any length
     long period = 0;           // 0: the lowest found; else Newton's method for this one
     long max_period = 100000;  // how far the search goes
-    // Called now and then with the steps done of the centre's orbit and the
-    // most there can be (nullptr: none).
+    // Called now and then with the steps done and the most there can be
+    // (nullptr: none): of the centres' orbits, or with a period given, of
+    // every orbit Newton's method runs.
     void (*progress)(long done, long total) = nullptr;
 };
 

@@ -173,14 +173,9 @@ struct PairKind<double> {
     static Narrow Z_re(const ReferenceOrbit &o, long m) { return o.narrow_re[static_cast<size_t>(m)]; }
     static Narrow Z_im(const ReferenceOrbit &o, long m) { return o.narrow_im[static_cast<size_t>(m)]; }
     static Narrow of(Wide a) { return narrow_of(a); }
-    static constexpr double TEST = 0x1p-48;
-    // Far enough above the range's end that the low parts of z and of every
-    // product that counts stay normal; a dc below the range (0 as a pair)
-    // is then far too small beside z to change it; what still underflows is
-    // charged UNDERFLOW a step (docs/deep_numerics.md, "Pairs of doubles and
-    // of long doubles").
-    static constexpr double SMALLEST = 0x1p-800;
-    static constexpr double UNDERFLOW = 0x1p-1000;
+    static constexpr double TEST = NARROW_TEST;
+    static constexpr double SMALLEST = NARROW_SMALLEST;
+    static constexpr double UNDERFLOW = NARROW_UNDERFLOW;
 };
 
 // The delta at the start's end, B(m) dc.
@@ -195,77 +190,97 @@ Wide started_delta(const WideStart &start, long m, Wide dc_re, Wide dc_im, Wide 
 // As perturbed_point, each value a pair of T, after the start (WideStart)
 // when there is one; the escape and rebasing tests read the high parts. A
 // pair of doubles whose z grows too small for its range ends the orbit as
-// doubtful.
-template <class T, bool Traced = false>
-PointResult pair_point(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide, const OrbitTrace *trace = nullptr) {
+// doubtful. pair_begin sets an orbit up, pair_step is one turn of its loop
+// and pair_end its verdict (the lanes of deep/narrow_lanes.h take the
+// same turn, operation for operation).
+template <class T>
+PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
     using K = PairKind<T>;
-    const ReferenceOrbit &orbit = *work.orbit;
-    const long length = orbit.length;
-    const Pair<T> dc_re = K::of(dc_re_wide), dc_im = K::of(dc_im_wide);
+    PairOrbit<T> o{};
+    o.dc_re = K::of(dc_re_wide);
+    o.dc_im = K::of(dc_im_wide);
+    o.dc_re_80 = dc_re_wide.hi;
+    o.dc_im_80 = dc_im_wide.hi;
     // dc's size with c's error folded in, as in perturbed_with.
-    const T dc_charge = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi) +
-                                       work.c_error / static_cast<long double>(pair_rounding<T>));
-    Pair<T> z_re{0, 0}, z_im{0, 0}, w_re{0, 0}, w_im{0, 0};
-    T error = 0;
-    bool unsure = false;
-    long m = 0;
+    o.dc_charge = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi) +
+                                 work.c_error / static_cast<long double>(pair_rounding<T>));
+    o.in_range = true;
     if (work.start != nullptr) {
-        m = wide_start_at(*work.start, std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
-        if (m > 0) {
-            Wide im{0, 0}, re = started_delta(*work.start, m, dc_re_wide, dc_im_wide, im);
-            z_re = K::of(re);
-            z_im = K::of(im);
-            const Wide &b_re = work.start->b_re[static_cast<size_t>(m)], &b_im = work.start->b_im[static_cast<size_t>(m)];
+        o.m = wide_start_at(*work.start, std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
+        if (o.m > 0) {
+            Wide im{0, 0}, re = started_delta(*work.start, o.m, dc_re_wide, dc_im_wide, im);
+            o.z_re = K::of(re);
+            o.z_im = K::of(im);
+            const Wide &b_re = work.start->b_re[static_cast<size_t>(o.m)];
+            const Wide &b_im = work.start->b_im[static_cast<size_t>(o.m)];
             T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
-            error = start_error<T>(m, static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING), pair_rounding<T>,
-                                   std::fabs(z_re.hi) + std::fabs(z_im.hi), b_size, static_cast<T>(work.c_error));
+            o.error = start_error<T>(o.m, static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING), pair_rounding<T>,
+                                     std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi), b_size, static_cast<T>(work.c_error));
         }
     }
-    int32_t n = static_cast<int32_t>(m);
-    bool in_range = true;
-    while (n <= work.depth) {
-        Pair<T> Z_re = K::Z_re(orbit, m), Z_im = K::Z_im(orbit, m);
-        w_re = Z_re + z_re;
-        w_im = Z_im + z_im;
-        if constexpr (Traced)
-            trace->step(trace->context, n, Wide{w_re.hi, w_re.lo}, Wide{w_im.hi, w_im.lo},
-                        static_cast<long double>(error));
-        T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
-        if (w2 >= 4)
-            break;
-        if (may_escape(w2, error + K::TEST))
-            unsure = true;
-        T z2 = z_re.hi * z_re.hi + z_im.hi * z_im.hi;
-        if (m == length || w2 < z2) {
-            z_re = w_re;
-            z_im = w_im;
-            m = 0;
-            error += pair_rounding<T> * 2;
-            Z_re = Pair<T>{0, 0};
-            Z_im = Pair<T>{0, 0};
-        }
-        T z_size = std::fabs(z_re.hi) + std::fabs(z_im.hi);
-        T Z_size = std::fabs(Z_re.hi) + std::fabs(Z_im.hi);
-        if (z_size < K::SMALLEST) {
-            in_range = false;
-            break;
-        }
-        error = 2 * std::sqrt(w2) * error + pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + dc_charge) +
-                K::UNDERFLOW;
-        // 2 Z z + z^2 in four products, with W = Z + z:
-        // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
-        Factor<T> zr = factor(z_re), zi = factor(z_im);
-        Pair<T> t = zr * factor(Z_re + w_re) - zi * factor(Z_im + w_im) + dc_re;
-        z_im = scaled(zi * factor(w_re) + zr * factor(Z_im), 2) + dc_im;
-        z_re = t;
-        ++m;
-        ++n;
+    o.n = static_cast<int32_t>(o.m);
+    return o;
+}
+
+// One turn: false when the orbit ends here (escaped, or out of range).
+template <class T, bool Traced = false>
+bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *trace = nullptr) {
+    using K = PairKind<T>;
+    Pair<T> Z_re = K::Z_re(orbit, o.m), Z_im = K::Z_im(orbit, o.m);
+    o.w_re = Z_re + o.z_re;
+    o.w_im = Z_im + o.z_im;
+    if constexpr (Traced)
+        trace->step(trace->context, o.n, Wide{o.w_re.hi, o.w_re.lo}, Wide{o.w_im.hi, o.w_im.lo},
+                    static_cast<long double>(o.error));
+    T w2 = o.w_re.hi * o.w_re.hi + o.w_im.hi * o.w_im.hi;
+    if (w2 >= 4)
+        return false;
+    if (may_escape(w2, o.error + K::TEST))
+        o.unsure = true;
+    T z2 = o.z_re.hi * o.z_re.hi + o.z_im.hi * o.z_im.hi;
+    if (o.m == orbit.length || w2 < z2) {
+        o.z_re = o.w_re;
+        o.z_im = o.w_im;
+        o.m = 0;
+        o.error += pair_rounding<T> * 2;
+        Z_re = Pair<T>{0, 0};
+        Z_im = Pair<T>{0, 0};
     }
-    PointResult result{n, point_escape_value(work, n, w_re.hi, w_im.hi, dc_re_wide.hi, dc_im_wide.hi), false};
-    bool escaped = n <= work.depth;
-    T w2 = w_re.hi * w_re.hi + w_im.hi * w_im.hi;
-    result.doubtful = !in_range || count_in_doubt(unsure, error, escaped, w2, error + K::TEST);
+    T z_size = std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi);
+    T Z_size = std::fabs(Z_re.hi) + std::fabs(Z_im.hi);
+    if (z_size < K::SMALLEST) {
+        o.in_range = false;
+        return false;
+    }
+    o.error = 2 * std::sqrt(w2) * o.error +
+              pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_charge) + K::UNDERFLOW;
+    // 2 Z z + z^2 in four products, with W = Z + z:
+    // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
+    Factor<T> zr = factor(o.z_re), zi = factor(o.z_im);
+    Pair<T> t = zr * factor(Z_re + o.w_re) - zi * factor(Z_im + o.w_im) + o.dc_re;
+    o.z_im = scaled(zi * factor(o.w_re) + zr * factor(Z_im), 2) + o.dc_im;
+    o.z_re = t;
+    ++o.m;
+    ++o.n;
+    return true;
+}
+
+template <class T>
+PointResult pair_end(const PointWork &work, const PairOrbit<T> &o) {
+    using K = PairKind<T>;
+    PointResult result{o.n, point_escape_value(work, o.n, o.w_re.hi, o.w_im.hi, o.dc_re_80, o.dc_im_80), false};
+    bool escaped = o.n <= work.depth;
+    T w2 = o.w_re.hi * o.w_re.hi + o.w_im.hi * o.w_im.hi;
+    result.doubtful = !o.in_range || count_in_doubt(o.unsure, o.error, escaped, w2, o.error + K::TEST);
     return result;
+}
+
+template <class T, bool Traced = false>
+PointResult pair_point(const PointWork &work, Wide dc_re, Wide dc_im, const OrbitTrace *trace = nullptr) {
+    PairOrbit<T> o = pair_begin<T>(work, dc_re, dc_im);
+    while (o.n <= work.depth && pair_step<T, Traced>(*work.orbit, o, trace)) {
+    }
+    return pair_end(work, o);
 }
 
 }  // namespace
@@ -277,6 +292,12 @@ PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im) {
 PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im) {
     return pair_point<double>(work, dc_re, dc_im);
 }
+
+NarrowOrbit narrow_begin(const PointWork &work, Wide dc_re, Wide dc_im) {
+    return pair_begin<double>(work, dc_re, dc_im);
+}
+
+PointResult narrow_end(const PointWork &work, const NarrowOrbit &orbit) { return pair_end(work, orbit); }
 
 PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace) {
     switch (kind) {

@@ -73,6 +73,38 @@ PointResult wide_point(const PointWork &work, Wide dc_re, Wide dc_im);
 // z grows too small for the range of double.
 PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im);
 
+// A pair orbit between its steps: what the loop of wide_point and
+// narrow_point carries, so that the lanes of deep/narrow_lanes.h, which
+// take several narrow orbits a step at a time, begin and end each orbit
+// as narrow_point does.
+template <class T>
+struct PairOrbit {
+    Pair<T> dc_re, dc_im, z_re, z_im, w_re, w_im;
+    long double dc_re_80, dc_im_80;  // dc's high parts, for the escape value
+    T dc_charge, error;  // dc's size with c's error folded in; the bound
+    bool unsure, in_range;
+    long m;     // reference iteration
+    int32_t n;  // the count so far
+};
+using NarrowOrbit = PairOrbit<double>;
+
+// The narrow orbit of c = C + dc before its first step (after the start).
+NarrowOrbit narrow_begin(const PointWork &work, Wide dc_re, Wide dc_im);
+// The count and the verdict of a narrow orbit that ended: escaped (w the
+// escaped value), past the depth, or out of range (in_range false).
+PointResult narrow_end(const PointWork &work, const NarrowOrbit &orbit);
+
+// The narrow orbit's limits: an escape test on the high parts within
+// NARROW_TEST of 4 could go either way; below NARROW_SMALLEST (far enough
+// above the range's end that the low parts of z and of every product that
+// counts stay normal; a dc below the range, 0 as a pair, is then far too
+// small beside z to change it) |z_re| + |z_im| ends the orbit as out of
+// range; NARROW_UNDERFLOW is what a step may lose to underflow
+// (docs/deep_numerics.md, "Pairs of doubles and of long doubles").
+inline constexpr double NARROW_TEST = 0x1p-48;
+inline constexpr double NARROW_SMALLEST = 0x1p-800;
+inline constexpr double NARROW_UNDERFLOW = 0x1p-1000;
+
 // For tests of the bounds: called at every step an orbit computes (not
 // those a bilinear step skips) with the step, W as computed and the bound
 // of its error before the step.

@@ -23,6 +23,7 @@
 
 #include "deep/exact_grid.h"
 #include "deep/fine.h"
+#include "deep/narrow_lanes.h"
 #include "engine/workers.h"
 
 namespace {
@@ -266,14 +267,22 @@ bool tile_rounds(Repair &r) {
 // ---- the passes against the first reference --------------------------------------
 
 // The pair passes: every doubtful point again against the first reference,
-// in pairs of doubles and then, for those still in doubt, in wide
-// arithmetic (deep/wide.h), a slice of PAIR_SLICE points a part.
-enum { PAIR_SLICE = 8 };
+// in pairs of doubles (NARROW_SLICE points a part, which the lanes of
+// deep/narrow_lanes.h take several at a time) and then, for those still in
+// doubt, in wide arithmetic (deep/wide.h), WIDE_SLICE points a part.
+enum { NARROW_SLICE = 64, WIDE_SLICE = 8 };
+
+using PointsFunction = void (*)(const PointWork &, const Wide *, const Wide *, size_t, PointResult *);
+
+void wide_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
+    for (size_t k = 0; k < count; ++k)
+        results[k] = wide_point(work, dc_re[k], dc_im[k]);
+}
 
 struct PairPass {
     Repair *repair;
     const PointWork *work;  // the first reference's, with its low and narrow parts
-    PointResult (*point)(const PointWork &, Wide, Wide);
+    PointsFunction points_of;
     std::vector<size_t> points;
     size_t first;  // the point of part 0
     size_t slice;  // points a part
@@ -287,17 +296,22 @@ enum { PAIR_DELTA_BITS = 128 };
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    size_t count = std::min(pass.slice, pass.points.size() - from);
     DeltaScratch scratch(r.n->re.bits() + REFERENCE_MORE);
     Mpfr d_re(PAIR_DELTA_BITS), d_im(PAIR_DELTA_BITS), hi64(64), rest(PAIR_DELTA_BITS);
+    std::vector<Wide> dc_re(count), dc_im(count);
+    std::vector<PointResult> results(count);
+    for (size_t k = 0; k < count; ++k) {
+        exact_delta(r, pass.points[from + k], scratch, d_re, d_im);
+        dc_re[k] = wide_of_mpfr(d_re, hi64, rest);
+        dc_im[k] = wide_of_mpfr(d_im, hi64, rest);
+    }
+    pass.points_of(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
     long iterations = 0;
-    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
-    for (size_t q = from; q < from + pass.slice && q < pass.points.size(); ++q) {
-        size_t at = pass.points[q];
-        exact_delta(r, at, scratch, d_re, d_im);
-        Wide dc_re = wide_of_mpfr(d_re, hi64, rest), dc_im = wide_of_mpfr(d_im, hi64, rest);
-        PointResult p = pass.point(*pass.work, dc_re, dc_im);
-        keep_point(*r.picture, at, p, r.smooth);
-        iterations += p.count;
+    for (size_t k = 0; k < count; ++k) {
+        keep_point(*r.picture, pass.points[from + k], results[k], r.smooth);
+        iterations += results[k].count;
     }
     return iterations;
 }
@@ -387,10 +401,11 @@ bool pair_passes(Repair &r) {
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
     work.c_error = first_reference_again_error(r, work, REFERENCE_MORE);
-    PairPass pass{&r, &work, narrow_point, {}, 0, PAIR_SLICE};
+    PairPass pass{&r, &work, narrow_points, {}, 0, NARROW_SLICE};
     if (!pair_pass(pass, DEEP_STAGE_NARROW))
         return false;
-    pass.point = wide_point;
+    pass.points_of = wide_points;
+    pass.slice = WIDE_SLICE;
     return pair_pass(pass, DEEP_STAGE_WIDE);
 }
 

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "engine/orbits.h"
+#include "store/extended_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -341,9 +342,8 @@ int usable_cpus(void) {
 
 int default_worker_threads(void) {
     if (const char *text = std::getenv("ORX_THREADS")) {
-        char *end = nullptr;
-        long n = std::strtol(text, &end, 10);
-        if (end != text && *end == 0 && n >= 1 && n <= WORKER_MAX)
+        long n;
+        if (long_from_decimal(text, 1, WORKER_MAX, n))
             return static_cast<int>(n);
         std::fprintf(stderr, "orx: ORX_THREADS=\"%s\" ignored: not a number from 1 to %d\n", text,
                      int{WORKER_MAX});

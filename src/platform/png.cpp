@@ -193,15 +193,45 @@ bool chunks_fit(FILE *in) {
     return std::fseek(in, 8, SEEK_SET) == 0;
 }
 
+// The chunks ORX writes are each there once: a second one of a keyword
+// would be read one way by one reader and another way by the next, so a
+// PNG with one is refused. Returns such a keyword (its unprintable bytes
+// as '?'), or nullptr.
+const char *repeated_keyword(png_const_textp chunks, int n) {
+    static char shown[80];
+    for (int i = 0; i < n; ++i) {
+        const char *key = chunks[i].key;
+        if (std::strcmp(key, "Software") != 0 && std::strncmp(key, "ORX ", 4) != 0)
+            continue;
+        for (int j = 0; j < i; ++j)
+            if (std::strcmp(key, chunks[j].key) == 0) {
+                size_t k = 0;
+                for (; key[k] != 0 && k + 1 < sizeof shown; ++k)
+                    shown[k] = key[k] >= 0x20 && key[k] < 0x7f ? key[k] : '?';
+                shown[k] = 0;
+                return shown;
+            }
+    }
+    return nullptr;
+}
+
+// A chunk whose check sum is wrong is damage, not a chunk to skip: libpng
+// would drop a text chunk with a warning, and the PNG would then seem to
+// lack the value.
 bool read_text_chunks(png_structp png, png_infop info, FILE *in, PngTextReader take, void *context) {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_set_chunk_malloc_max(png, READ_CHUNK_BYTES_MAX);
     png_set_chunk_cache_max(png, READ_CHUNKS_MAX);
     png_init_io(png, in);
     png_read_info(png, info);
     png_textp chunks = nullptr;
     int n = png_get_text(png, info, &chunks, nullptr);
+    if (const char *twice = repeated_keyword(chunks, n)) {
+        std::snprintf(libpng_message, sizeof libpng_message, "a PNG with more than one %s chunk", twice);
+        return false;
+    }
     for (int i = 0; i < n; ++i)
         take(chunks[i].key, chunks[i].text, context);
     return true;

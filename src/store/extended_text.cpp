@@ -2,6 +2,7 @@
 // the hex form is the file's own ten bytes, so nothing is lost either way.
 #include "store/extended_text.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -80,7 +81,11 @@ bool extended_from_hex(const char *text, long double &value) {
     return true;
 }
 
+// strtol would skip blanks before the number: they are refused here, as
+// the decimals refuse them.
 bool long_from_decimal(const char *text, long low, long high, long &value) {
+    if (text == nullptr || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
     char *end = nullptr;
     errno = 0;
     long n = std::strtol(text, &end, 10);

@@ -19,5 +19,7 @@ void extended_to_hex(long double value, char text[EXTENDED_HEX_SIZE]);
 // exactly 20 digits of an encoding the processor makes (no unnormal).
 bool extended_from_decimal(const char *text, long double &value);
 bool extended_from_hex(const char *text, long double &value);
-// A whole decimal number low ... high, as strtol reads it, with nothing after it.
+// A whole decimal number low ... high, [+-] digits, with nothing before or
+// after it (no blank either side): every whole number a command or a file
+// gives is read here.
 bool long_from_decimal(const char *text, long low, long high, long &value);

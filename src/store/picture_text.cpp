@@ -3,6 +3,7 @@
 // hex (so that nothing depends on a decimal reader's rounding).
 #include "store/picture_text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,17 +64,9 @@ void take_region(Reading &r, const char *keyword, const char *text) {
     }
 }
 
-// Digits only, 1 ... 32000: no sign, blank or anything after.
-bool depth_text(const char *text, int16_t &depth) {
-    long n = 0;
-    const char *c = text;
-    for (; *c >= '0' && *c <= '9' && n <= 32000; ++c)
-        n = 10 * n + (*c - '0');
-    if (c == text || *c != 0 || n < 1 || n > 32000)
-        return false;
-    depth = static_cast<int16_t>(n);
-    return true;
-}
+// The two forms of one value agree: the decimal is the hex form's value as
+// the writer gave it (not a number, either way, counts as agreeing).
+bool same_value(long double a, long double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 void take_chunk(const char *keyword, const char *text, void *context) {
     Reading &r = *static_cast<Reading *>(context);
@@ -81,12 +74,12 @@ void take_chunk(const char *keyword, const char *text, void *context) {
     if (std::strcmp(keyword, "Software") == 0 && std::strncmp(text, "ORX ", 4) == 0)
         p.from_orx = true;
     take_region(r, keyword, text);
+    long depth;
     if (std::strcmp(keyword, "ORX depth") == 0) {
-        p.have_depth = depth_text(text, p.header.depth);
-        if (!p.have_depth) {
-            p.header.depth = 0;
+        p.have_depth = long_from_decimal(text, 1, 32000, depth);
+        p.header.depth = static_cast<int16_t>(p.have_depth ? depth : 0);
+        if (!p.have_depth)
             note_problem(p, keyword, "not a depth 1 ... 32000");
-        }
     }
     if (std::strcmp(keyword, "ORX picture") == 0) {
         copy_name_zero_filled(p.name, text);
@@ -139,8 +132,11 @@ bool read_picture_text(const char *path, PictureParameters &parameters) {
     for (int i = 0; i < REGION_VALUES; ++i) {
         if (r.hex_bad[i])
             note_problem(parameters, region_hex_keys[i], "not 20 hex digits of an 80-bit value");
-        else if (!r.hex_read[i] && r.decimal_bad[i])
+        else if (r.decimal_bad[i])
             note_problem(parameters, region_keys[i], "not a decimal number");
+        else if (r.hex_read[i] && r.decimal_read[i] &&
+                 !same_value(r.decimal[i], *region_value(parameters.header, i)))
+            note_problem(parameters, region_keys[i], "not the value its bytes hold");
         if (!r.hex_read[i] && !r.hex_bad[i] && r.decimal_read[i])
             *region_value(parameters.header, i) = r.decimal[i];
         parameters.have_region = parameters.have_region && (r.hex_read[i] || (!r.hex_bad[i] && r.decimal_read[i]));

@@ -18,7 +18,8 @@ int picture_text(const PictureChain &chain, const char *palette, const PngTextEn
 enum { PICTURE_COLOURING_SIZE = 128 };
 
 // What a PNG's chunks give back. The hex forms are exact; the decimals are
-// only taken where a hex form is missing.
+// only taken where a hex form is missing, and where both are there they
+// must agree.
 struct PictureParameters {
     bool from_orx;         // a Software chunk of ORX was found
     bool have_region;      // left, top, span and step all read
@@ -27,8 +28,9 @@ struct PictureParameters {
     char name[NAME_SIZE];
     char colouring[PICTURE_COLOURING_SIZE];  // "" when coloured by counts
     // Why a value that is there cannot be taken ("ORX span bytes: not 20 hex
-    // digits of an 80-bit value"), the first such; empty when none is. A
-    // malformed hex form is never stood in for by the decimal.
+    // digits of an 80-bit value", "ORX left: not the value its bytes
+    // hold"), the first such; empty when none is. A malformed hex form is
+    // never stood in for by the decimal.
     char problem[128];
 };
 

@@ -20,6 +20,21 @@ TEST(Decimal, TakesNumbersOnly) {
     EXPECT_EQ(decimal_sign("x"), -2);
 }
 
+// A decimal whose value lies past MPFR's exponents is not read as infinity
+// or as 0; one far out but within them is read as it stands.
+TEST(Decimal, ValuesPastMpfrsExponentsAreNotRead) {
+    mpfr_t v;
+    mpfr_init2(v, 64);
+    for (const char *out : {"1e999999999999", "-1e999999999999", "1e-999999999999", "+2e-9999999999999999999999"})
+        EXPECT_FALSE(decimal_to_mpfr(out, v)) << out;
+    ASSERT_TRUE(decimal_to_mpfr("1e-10000000", v));
+    EXPECT_GT(mpfr_sgn(v), 0);
+    EXPECT_LT(mpfr_get_exp(v), -33000000);
+    ASSERT_TRUE(decimal_to_mpfr("-0e999999999999", v));
+    EXPECT_TRUE(mpfr_zero_p(v));
+    mpfr_clear(v);
+}
+
 // Written at the value's precision, read at that precision: the same bits,
 // for values whose decimals are short and for values with no short form.
 TEST(Decimal, WritesTheFewestDigitsThatReadBack) {

@@ -157,7 +157,7 @@ TEST_F(ThreadsTest, TheThreadCountComesFromOrxThreads) {
         const char *value;
         int threads;  // 0: every usable CPU, and a word on standard error
     };
-    const Case cases[] = {{"1", 1}, {"3", 3}, {"256", 256}, {"0", 0}, {"257", 0}, {"2x", 0}, {"", 0}};
+    const Case cases[] = {{"1", 1}, {"3", 3}, {"256", 256}, {"0", 0}, {"257", 0}, {"2x", 0}, {"", 0}, {" 2", 0}, {"2 ", 0}};
     const char *saved = std::getenv("ORX_THREADS");
     std::string kept = saved != nullptr ? saved : "";
     unsetenv("ORX_THREADS");

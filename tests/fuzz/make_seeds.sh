@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fuzz target's seed corpus: real picture files made by orxtool (the
 # overview, a zoomed child, a child of side 0 with every cell uniform) and
-# a child cut short in its records; and a PNG with its picture parameters.
+# a child cut short in its records; a PNG with its picture parameters; and
+# numbers as a command or a chunk gives them.
 # usage: make_seeds.sh ORXTOOL FOLDER
 set -euo pipefail
 tool="$(realpath "$1")"
@@ -23,3 +24,7 @@ rm -r film
 # Two deep PNGs, the second a child of the first.
 "$tool" deep --from child.orx 0 0 1 50 deep.png --size 3 >/dev/null
 "$tool" deep --from deep.png 0 0 1 50 deeper.png --size 2 >/dev/null
+# Numbers: a long decimal, one far past every bound, a whole number.
+printf '%s' '-0.74364388703715870475219150611477e-3' > decimal.txt
+printf '%s' '1e-300000000' > exponent.txt
+printf '%s' '+0032000' > whole.txt

@@ -4,7 +4,8 @@
 // behind a trail or movie, and orxtool's info and png; the same bytes as a
 // PNG through info's reading of its parameters, at --from's, deep --from's
 // and movie --resume's, and as a deep picture that an output would replace;
-// and as the text of a colour map file and of user-dirs.dirs.
+// and as the text of a colour map file, of user-dirs.dirs and of a decimal
+// or whole number.
 // Runs in a fresh folder in memory (/dev/shm, else /tmp), so corpus folders
 // are given with absolute paths. A damaged file may end the program the way
 // the program ends (a fatal message, caught here as the headless backend's
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "deep/decimal.h"
 #include "display/colour_map.h"
 #include "display/palette.h"
 #include "display/panel.h"
@@ -30,6 +32,9 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "store/chain.h"
+#include "store/decimal_text.h"
+#include "store/deep_limits.h"
+#include "store/extended_text.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "ui/crosshair.h"
@@ -181,6 +186,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     run_orxtool({"deep", "0", "0", "1e-3", "100", png_name, "--size", "2", "--counts", png_name});
 
     const std::string text(reinterpret_cast<const char *>(data), size);
+    // As a number typed or read from a chunk: the decimal's form and the
+    // deep square's bounds on it, then the MPFR reading they let through,
+    // and the whole-number reader.
+    DecimalForm form;
+    decimal_form(text.c_str(), form);
+    if (deep_square_problem(text.c_str(), text.c_str(), "1e-10") == nullptr) {
+        mpfr_t value;
+        mpfr_init2(value, 128);
+        decimal_to_mpfr(text.c_str(), value);
+        mpfr_clear(value);
+    }
+    long whole;
+    long_from_decimal(text.c_str(), -100, 100, whole);
     uint8_t map[COLOUR_MAP_BYTES];
     std::string error;
     parse_colour_map(text, map, error);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "store/extended_text.h"
 
@@ -66,6 +67,19 @@ TEST(ExtendedText, TextThatIsNotOneNumberIsRefused) {
                              "00000000000000800000"})  // a pseudo-denormal
         EXPECT_FALSE(extended_from_hex(text, v)) << text;
     EXPECT_EQ(v, 7);
+}
+
+// Every whole number a command or a file gives: blanks are refused on
+// either side, as the decimals refuse them.
+TEST(ExtendedText, WholeNumbersTakeNothingBeforeOrAfter) {
+    long n = 7;
+    for (const char *text : {"", " 5", "\t5", "\n5", "5 ", "5\n", "+ 5", "5x", "0x5", "1e3", "11", "-1"})
+        EXPECT_FALSE(long_from_decimal(text, 0, 10, n)) << "'" << text << "'";
+    EXPECT_EQ(n, 7);
+    for (const auto &[text, value] : {std::pair{"5", 5L}, {"+5", 5L}, {"007", 7L}, {"0", 0L}, {"10", 10L}}) {
+        ASSERT_TRUE(long_from_decimal(text, 0, 10, n)) << text;
+        EXPECT_EQ(n, value) << text;
+    }
 }
 
 }  // namespace

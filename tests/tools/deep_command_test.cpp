@@ -14,10 +14,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deep/decimal.h"
 #include "deep/deep_text.h"
+#include "platform/platform.h"
 #include "store/picture_file.h"
 #include "support/harness.h"
 #include "support/png_image.h"
@@ -76,11 +78,17 @@ TEST_F(DeepCommand, RefusesBadInputWithStatusTwoAndLeavesNoFile) {
         "deep --from all.orx 0 400 1 100 o.png", "deep --from d.png 1 0 40 100 o.png",
         "deep --from d.png 0 0 10 100 d.png",  "deep --from all.orx 0 0 10 100 o.png --counts o.png",
         "deep 0 0 8.000001 100 o.png",         "--timeout-- deep --from pipe.png 0 0 10 100 o.png",
+        "--timeout-- deep 0 0 1e-10000000 100 o.png", "--timeout-- deep 0 0 1e-300000000 100 o.png",
+        "--timeout-- deep 1e-300000000 1e999999999 1e-30 100 o.png",
+        "deep 0 0 1e-30 ' 100' o.png",         "deep 0 0 1e-30 '100 ' o.png",
+        "deep --from all.orx 0 0 10 ' 100' o.png",
     };
     // What some of them say, where a plainer message once stood.
     const std::map<std::string, std::string> says = {
         {"deep 0 0 8.000001 100 o.png", "the span must be a decimal number above 0 and at most 8"},
         {"--timeout-- deep --from pipe.png 0 0 10 100 o.png", "cannot open pipe.png: not a regular file"},
+        {"--timeout-- deep 0 0 1e-300000000 100 o.png", "the span is too small"},
+        {"--timeout-- deep 1e-300000000 1e999999999 1e-30 100 o.png", "the centre must lie within 1e6 of 0"},
     };
     for (const char *arguments : refused) {
         ToolRun run = orxtool(arguments);
@@ -251,6 +259,85 @@ TEST_F(DeepCommand, DeepPngsRoundTripAndChain) {
     EXPECT_EQ(read_counts("c.txt")[0][0], read_counts("a.txt")[6][4]);
     EXPECT_EQ(read_counts("c.txt")[20][20], read_counts("a.txt")[16][14]);
     EXPECT_EQ(chunks("c.png").chain, "c.png < a.png");
+}
+
+// The chunks of a PNG, in order.
+std::vector<std::pair<std::string, std::string>> chunk_list(const std::string &path) {
+    std::vector<std::pair<std::string, std::string>> list;
+    read_png_text(
+        path.c_str(),
+        [](const char *keyword, const char *text, void *context) {
+            static_cast<std::vector<std::pair<std::string, std::string>> *>(context)->emplace_back(keyword, text);
+        },
+        &list);
+    return list;
+}
+
+// A deep PNG as a parent holds every value to the bounds the typed command
+// keeps, and the message names the chunk; info reads it the same way. Each
+// case changes one chunk of a real deep picture (a key with a leading '+':
+// one more chunk of that key).
+TEST_F(DeepCommand, AParentsValuesAreHeldToTheTypedBounds) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    ASSERT_EQ(orxtool("deep --from all.orx 100 100 50 200 good.png --size 5").status, 0);
+    const auto good = chunk_list("good.png");
+    ASSERT_GE(good.size(), 10u);
+    const struct {
+        const char *key, *value, *says;
+    } cases[] = {
+        {"ORX deep span", "9", "the span must be a decimal number above 0 and at most 8"},
+        {"ORX deep span", "1e-300000000", "the span is too small"},
+        {"ORX deep span", "0.1 ", "ORX deep span: not a decimal number"},
+        {"ORX deep re", "-1e300000000", "the centre must lie within 1e6 of 0"},
+        {"ORX deep depth", "0", "ORX deep depth: not a whole number 1 ... 10000000"},
+        {"ORX deep depth", " 200", "ORX deep depth: not a whole number"},
+        {"ORX deep size", "1000000", "ORX deep size: not a whole number 2 ... 10000"},
+        {"ORX deep aa", "64", "ORX deep aa: not a whole number 1 ... 8"},
+        {"ORX deep precision", "1000000000", "ORX deep precision: not a whole number 64 ... 65536"},
+        {"ORX origin", "x -1, y 0, size 3", "ORX origin: not x X, y Y, size S"},
+        {"ORX origin", "x 9990, y 0, size 10", "ORX origin: not x X, y Y, size S"},
+        {"ORX origin", "x 1, y  0, size 3", "ORX origin: not x X, y Y, size S"},
+        {"ORX origin", "", "ORX parent without ORX origin"},
+        {"ORX parent", "../all.orx", "ORX parent: not a plain file name"},
+        {"ORX deep im", "", "no ORX deep im chunk"},
+        {"+ORX deep span", "1e-20", "a PNG with more than one ORX deep span chunk"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.key) + " '" + c.value + "'";
+        std::vector<std::pair<std::string, std::string>> chunks;
+        bool add = c.key[0] == '+';
+        for (const auto &chunk : good)
+            if (add || chunk.first != c.key)
+                chunks.push_back(chunk);
+            else if (c.value[0] != 0)
+                chunks.emplace_back(c.key, c.value);
+        if (add)
+            chunks.emplace_back(c.key + 1, c.value);
+        std::vector<PngTextEntry> text;
+        for (const auto &chunk : chunks)
+            text.push_back({chunk.first.c_str(), chunk.second.c_str()});
+        const uint8_t rgb[3 * 25] = {};
+        ASSERT_TRUE(write_png_rgb("case.png", 5, 5, rgb, text.data(), static_cast<int>(text.size())));
+        ToolRun run = orxtool("--timeout-- deep --from case.png 0 0 2 200 o.png --size 3");
+        EXPECT_EQ(run.status, 2) << what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << what << "\n" << run.err;
+        EXPECT_FALSE(fs::exists("o.png")) << what;
+        run = orxtool("--timeout-- info case.png");
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << what << "\n" << run.err;
+    }
+}
+
+// A renamed deep picture's child names it by the name it has now, and the
+// chain above it goes on as before.
+TEST_F(DeepCommand, AChildsChainNamesItsParentsFileAsItIsNow) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    ASSERT_EQ(orxtool("deep --from all.orx 100 100 50 200 a.png --size 5").status, 0);
+    ASSERT_EQ(orxtool("deep --from a.png 0 0 2 200 b.png --size 5").status, 0);
+    fs::rename("b.png", "second.png");
+    ASSERT_EQ(orxtool("deep --from second.png 0 0 2 200 c.png --size 5").status, 0);
+    EXPECT_EQ(chunks("c.png").chain, "c.png < second.png < a.png < all.orx");
+    EXPECT_EQ(chunks("c.png").parent, "second.png");
 }
 
 // The overview's whole square as a deep picture shows the overview's own

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/platform.h"
 
 #include "support/harness.h"
 #include "support/png_image.h"
@@ -143,11 +146,51 @@ TEST_F(DeepJourney, MovieToASquareGivenByItsNumbers) {
         EXPECT_EQ(run.status, 2) << bad << run.err;
         EXPECT_NE(run.err.find("does not lie inside the square before it"), std::string::npos) << bad << run.err;
     }
+    // A span far too small is refused at once, and the message says so.
+    run = orxtool("--timeout-- movie start.orx film2 --frames 3 --size 15 --no-video --to 0 0 1e-10000000");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--to RE IM SPAN: the span is too small"), std::string::npos) << run.err;
     // One at the edge but inside is taken.
     run = orxtool("movie start.orx film3 --frames 2 --size 15 --no-video "
                   "--to -0.7436438870366637 0.1318259042053123 1e-14");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists("film2/frame00001.png"));
+}
+
+// A chain of deep PNGs longer than the walk follows says so, not that it
+// has no .orx picture: 300 PNGs, each naming the next as its parent.
+TEST_F(DeepJourney, AChainPastTheCapSaysSo) {
+    ASSERT_EQ(orxtool("deep 0 0 1e-20 100 root.png --size 2").status, 0);
+    std::vector<std::pair<std::string, std::string>> root;
+    read_png_text(
+        "root.png",
+        [](const char *keyword, const char *text, void *context) {
+            static_cast<std::vector<std::pair<std::string, std::string>> *>(context)->emplace_back(keyword, text);
+        },
+        &root);
+    const uint8_t rgb[12] = {};
+    for (int k = 0; k < 300; ++k) {
+        char name[16], parent[16];  // snprintf: GCC 12 at -O3 warns falsely on "d" + std::string
+        std::snprintf(name, sizeof name, "d%d.png", k);
+        std::snprintf(parent, sizeof parent, "d%d.png", k + 1);
+        std::vector<std::pair<std::string, std::string>> chunks = root;
+        for (auto &chunk : chunks)
+            if (chunk.first == "ORX picture")
+                chunk.second = name;
+        if (k < 299) {
+            chunks.emplace_back("ORX parent", parent);
+            chunks.emplace_back("ORX origin", "x 0, y 0, size 1");
+        }
+        std::vector<PngTextEntry> text;
+        for (const auto &chunk : chunks)
+            text.push_back({chunk.first.c_str(), chunk.second.c_str()});
+        ASSERT_TRUE(write_png_rgb(name, 2, 2, rgb, text.data(), static_cast<int>(text.size())));
+    }
+    ToolRun run = orxtool("movie d0.png film --frames 2 --size 2 --no-video");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("reaches no .orx picture within the 256 pictures followed; it goes on at d256.png"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace

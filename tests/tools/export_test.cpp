@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -134,6 +135,9 @@ TEST_F(ExportTest, AtRefusesWhatTheExplorerCouldNotUse) {
     const Refusal refusals[] = {
         {"0 0 3.9e-16 100 c", 1, "End stop! Enjoy your next journey."},  // step 9.75e-19
         {"0 0 1e-30 100 c", 1, "End stop!"},
+        {"0 0 1e-10000000 100 c", 1, "End stop! Enjoy your next journey."},  // 0 in 80-bit
+        {"0 0 1e-4940 100 c", 1, "End stop!"},  // a subnormal
+        {"0 0 1 ' 100' c", 2, "the depth must be 1 ... 32000"},
         {"0 0 0 100 c", 2, "span"},
         {"0 0 -1 100 c", 2, "span"},
         {"0 0 4e21 5 c", 2, "at most 8"},
@@ -182,10 +186,15 @@ TEST_F(ExportTest, AtFromRefusesWhatTheTypedFormRefusesAndSaysWhy) {
                          {"ORX span bytes", hex_of(span)},
                          {"ORX step bytes", hex_of(step_from_span(span))},
                          {"ORX depth", "300"}};
-    // The good chunks with some replaced (an empty value: left out).
+    // The good chunks with some replaced (an empty value: left out; a key
+    // with a leading '+': one more chunk of that key).
     auto write_with = [&](const Chunks &changes) {
         Chunks chunks = good;
         for (const auto &[key, value] : changes) {
+            if (key[0] == '+') {
+                chunks.emplace_back(key.substr(1), value);
+                continue;
+            }
             std::erase_if(chunks, [&](const auto &chunk) { return chunk.first == key; });
             if (!value.empty())
                 chunks.emplace_back(key, value);
@@ -219,6 +228,38 @@ TEST_F(ExportTest, AtFromRefusesWhatTheTypedFormRefusesAndSaysWhy) {
         {{{"ORX depth", " 300"}}, "ORX depth: not a depth 1 ... 32000"},
         {{{"ORX depth", "32001"}}, "ORX depth: not a depth 1 ... 32000"},
     };
+    // What the reading itself refuses, for every command that reads the
+    // chunks: two forms of a value that disagree, a malformed decimal beside
+    // its good bytes, a chunk given twice (whichever copy a reader took, it
+    // would not be the other's), a damaged check sum.
+    const Case unreadable[] = {
+        {{{"ORX span", "0.25"}}, "ORX span: not the value its bytes hold"},
+        {{{"ORX left", "-1"}, {"ORX top", "0.2500000000000000001"}}, "ORX top: not the value its bytes hold"},
+        {{{"ORX step", "0.00125x"}}, "ORX step: not a decimal number"},
+        {{{"+ORX span bytes", hex_of(0.25L)}}, "a PNG with more than one ORX span bytes chunk"},
+        {{{"+ORX depth", "300"}}, "a PNG with more than one ORX depth chunk"},
+        {{{"+Software", "ORX 1.0"}}, "a PNG with more than one Software chunk"},
+        {{{"ORX depth", "300"}}, "CRC error"},  // its check sum spoilt below
+    };
+    for (const Case &c : unreadable) {
+        const std::string what = c.changes[0].first + " " + c.changes[0].second;
+        ASSERT_TRUE(write_with(c.changes)) << what;
+        if (std::string(c.message) == "CRC error") {
+            std::vector<uint8_t> bytes = read_file_bytes("case.png");
+            const std::string depth("ORX depth\0" "300", 13);
+            auto at = std::search(bytes.begin(), bytes.end(), depth.begin(), depth.end());
+            ASSERT_NE(at, bytes.end());
+            at[10] = '4';  // 400: a depth that would be taken, but for the sum
+            write_file_bytes("case.png", bytes);
+        }
+        for (const char *command : {"at --from case.png kid", "info case.png"}) {
+            ToolRun run = orxtool(command);
+            EXPECT_EQ(run.status, 1) << what << ": " << command;
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << what << ": " << command << ": " << run.err;
+            EXPECT_EQ(run.out.find("ORX depth"), std::string::npos) << what << ": " << run.out;
+        }
+        EXPECT_FALSE(fs::exists("kid.orx")) << what;
+    }
     for (const Case &c : cases) {
         const std::string what = c.changes[0].first + " " + c.changes[0].second;
         ASSERT_TRUE(write_with(c.changes)) << what;

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "deep/nucleus.h"
 
 #include "support/harness.h"
 #include "support/tool_run.h"
@@ -147,13 +151,65 @@ TEST_F(NucleusTool, SquaresWithoutANucleusSaySo) {
 }
 
 TEST_F(NucleusTool, BadSquaresAndPeriodsAreRefused) {
-    for (const char *args : {"x 0 1", "0 1e 1", "0 0 0", "0 0 -1", "0 0 1e-5000", "0 0 abc", "0 0",
-                             "0 0 1 2", "0 0 1 --bogus", "0 0 1 --period 0", "0 0 1 --period 20000000",
-                             "0 0 1 --max-period", "0 0 1 --max-period -5"}) {
-        ToolRun run = orxtool(std::string("nucleus ") + args);
-        EXPECT_EQ(run.status, 2) << args;
-        EXPECT_NE(run.err.find("usage: orxtool nucleus"), std::string::npos) << args << run.err;
+    const struct {
+        const char *args, *says;
+    } cases[] = {
+        {"x 0 1", "the centre must be two decimal numbers: x 0 1"},
+        {"0 1e 1", "the centre must be two decimal numbers"},
+        {"0 0 0", "the span must be a decimal number above 0 and at most 8: 0 0 0"},
+        {"0 0 -1", "the span must be a decimal number above 0 and at most 8: 0 0 -1"},
+        {"0 0 1e-5000", "the span is too small"},
+        {"0 0 1e-300000000", "the span is too small"},
+        {"1e999999999 0 1", "the centre must lie within 1e6 of 0"},
+        {"0 0 abc", "the span must be a decimal number above 0 and at most 8"},
+        {"0 0", "nucleus takes RE IM SPAN"},
+        {"0 0 1 2", "too many arguments: 2"},
+        {"0 0 1 --bogus", "unknown option: --bogus"},
+        {"0 0 1 --period 0", "--period takes 1 ... 10000000, not 0"},
+        {"0 0 1 --period 20000000", "--period takes 1 ... 10000000, not 20000000"},
+        {"0 0 1 --period ' 5'", "--period takes 1 ... 10000000, not  5"},
+        {"0 0 1 --max-period", "--max-period needs a value"},
+        {"0 0 1 --max-period -5", "--max-period takes 1 ... 10000000, not -5"},
+    };
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(std::string("--timeout-- nucleus ") + c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.err.find("usage: orxtool nucleus"), std::string::npos) << c.args << run.err;
+        EXPECT_NE(run.err.find(std::string("orxtool: ") + c.says), std::string::npos) << c.args << "\n" << run.err;
     }
+}
+
+// Newton's method for a period given reports its steps as the search does,
+// of the same budget (16 x the larger of the period and the search's
+// reach), and ends when that budget is spent.
+TEST(NucleusPeriod, NewtonsMethodShowsItsStepsAndKeepsToTheSearchesBudget) {
+    static std::vector<std::pair<long, long>> shown;
+    NucleusQuery q;
+    q.re = "-0.743643887037157618821";
+    q.im = "0.1318259042053122928210973548745";
+    q.span = "1e-15";
+    q.period = 5019;
+    q.progress = [](long done, long total) { shown.emplace_back(done, total); };
+    Nucleus n;
+    std::string why;
+    ASSERT_EQ(find_nucleus(q, n, why), NUCLEUS_FOUND) << why;
+    EXPECT_EQ(n.period, 5019);
+    ASSERT_GE(shown.size(), 5u);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(shown[k].second, 16 * q.max_period);
+        EXPECT_EQ(shown[k].first, 4096 * static_cast<long>(k + 1));
+    }
+    // The spiral's period-39 nucleus takes Newton's method some 20 rounds
+    // from the square's centre: with a reach of 1 the budget is 16 rounds.
+    NucleusQuery spiral;
+    spiral.re = "-0.7435";
+    spiral.im = "0.1314";
+    spiral.span = "0.003";
+    spiral.period = 39;
+    ASSERT_EQ(find_nucleus(spiral, n, why), NUCLEUS_FOUND) << why;
+    spiral.max_period = 1;
+    EXPECT_EQ(find_nucleus(spiral, n, why), NUCLEUS_NONE);
+    EXPECT_NE(why.find("took all the 624 steps it may"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST_F(SmoothColourTool, BadOrStrayColouringOptionsAreRefused) {
     for (const char *options : {"--density 2", "--offset 1", "--smooth --density 0", "--smooth --density -1",
                                 "--smooth --density abc", "--smooth --density 2x", "--smooth --offset nan",
                                 "--smooth --offset inf", "--smooth --density 1e7", "--smooth --offset",
-                                "--density auto", "--smooth --density Auto"}) {
+                                "--smooth --density ' 2'", "--smooth --offset ' 1'", "--density auto",
+                                "--smooth --density Auto"}) {
         ToolRun run = orxtool(std::string("png spiral.orx x.png ") + options);
         EXPECT_EQ(run.status, 2) << options;
         EXPECT_NE(run.err.find("usage: orxtool png"), std::string::npos) << options;

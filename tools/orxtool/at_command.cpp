@@ -17,6 +17,8 @@
 #include "state/end_stop.h"
 #include "state/geometry.h"
 #include "state/state.h"
+#include "store/decimal_text.h"
+#include "store/deep_limits.h"
 #include "store/extended_text.h"
 #include "store/picture_text.h"
 
@@ -43,6 +45,8 @@ const char at_usage[] =
     "\n"
     "With --from, left, top, span, step and depth are those a PNG of orxtool png\n"
     "or a screenshot carries, bit for bit.\n";
+
+const char end_stop_span[] = " A span below 4e-16 puts the points less than 1e-18 apart.";
 
 // The root header: parent_name empty, origin fields 0.
 void set_root_header(long double left, long double top, long double span, long double step,
@@ -99,7 +103,7 @@ int at_from_png(char **argv, bool force) {
     if (check_readable_file(argv[1]) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(argv[1], p))
-        return failure("not a readable PNG: ", argv[1]);
+        return failure((std::string("cannot read ") + argv[1] + " as a PNG: ").c_str(), file_error());
     if (p.from_orx && p.problem[0] != 0) {
         std::fprintf(stderr, "orxtool: %s: %s\n", argv[1], p.problem);
         return EXIT_FAILED;
@@ -117,12 +121,11 @@ int at_from_png(char **argv, bool force) {
 }
 
 // The deep command of the same square and depth, with the decimals typed
-// (none when they are no plain decimals, as a hex float is, which deep
-// does not take), into NAME.png.
+// (none when they are no square deep takes: no plain decimals, as a hex
+// float is, or past its bounds), into NAME.png.
 std::vector<std::string> deep_of_square(char **argv, int16_t depth, const char *name) {
-    for (int i = 0; i < 3; ++i)
-        if (!is_decimal(argv[i]))
-            return {};
+    if (deep_square_problem(argv[0], argv[1], argv[2]) != nullptr)
+        return {};
     std::string png = name;
     png.replace(png.size() - 4, 4, ".png");
     return {argv[0], argv[1], argv[2], std::to_string(depth), png};
@@ -134,23 +137,26 @@ int run_at(int argc, char **argv) {
         return at_from_png(argv, force);
     if (argc != 5)
         return usage_error(at_usage, "at takes RE IM SPAN DEPTH NAME, or --from FILE.png NAME", "");
-    long double re, im, span;
+    long double re, im, span = -1;
     int16_t depth;
     if (!read_coordinate(argv[0], re) || !read_coordinate(argv[1], im))
         return usage_error(at_usage, "the centre must be two decimal numbers: ", "RE IM");
-    if (!read_coordinate(argv[2], span) || !span_allowed(span))
+    // A positive span too small for 80-bit arithmetic lies far past the end stop.
+    bool underflow = read_coordinate(argv[2], span) && span == 0 && decimal_sign(argv[2]) == 1;
+    if (!underflow && (!read_coordinate(argv[2], span) || !span_allowed(span)))
         return usage_error(at_usage, "the span must be a decimal number above 0 and at most 8: ", argv[2]);
     if (!parse_number(argv[3], 1, DEPTH_MAX, depth))
         return usage_error(at_usage, "the depth must be 1 ... 32000: ", argv[3]);
     char name[NAME_SIZE];
     if (!typed_name(argv[4], name))
         return usage_error(at_usage, "not a plain file name of at most 15 characters: ", argv[4]);
+    if (underflow)
+        return end_stop_failure(end_stop_span, deep_of_square(argv, depth, name));
     if (!start_engine())
         return EXIT_FAILED;
     set_root_header(centred_left(re, span), centred_top(im, span), span, step_from_span(span), depth);
     if (at_end_stop(picture_header.step))
-        return end_stop_failure(" A span below 4e-16 puts the points less than 1e-18 apart.",
-                                deep_of_square(argv, depth, name));
+        return end_stop_failure(end_stop_span, deep_of_square(argv, depth, name));
     return make(argv[4], force);
 }
 

@@ -4,6 +4,7 @@
 // --density auto leaves the density at 1 until it is settled from values.
 #include "colouring.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,11 @@ namespace {
 
 constexpr double OFFSET_MAX = 1e9;
 
+// strtod would skip blanks before the number: they are refused, as every
+// other number's are.
 bool parse_real(const char *text, double low, double high, bool low_open, double &value) {
+    if (std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
     char *end = nullptr;
     value = std::strtod(text, &end);
     bool above = low_open ? value > low : value >= low;

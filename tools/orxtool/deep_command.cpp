@@ -27,6 +27,7 @@
 #include "progress.h"
 #include "render.h"
 #include "store/chain.h"
+#include "store/extended_text.h"
 
 namespace {
 
@@ -167,9 +168,8 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
 }
 
 bool parse_depth(const char *text, int32_t &depth) {
-    char *end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || n < 1 || n > DEEP_DEPTH_MAX)
+    long n;
+    if (!long_from_decimal(text, 1, DEEP_DEPTH_MAX, n))
         return false;
     depth = static_cast<int32_t>(n);
     return true;
@@ -236,15 +236,18 @@ int square_of_orx(const DeepRequest &r, const char *name, DeepParameters &p) {
 
 int square_of_deep_png(const DeepRequest &r, const char *path, DeepParameters &p) {
     DeepParameters parent;
-    DeepTextRead read = read_deep_text(path, parent);
+    std::string problem;
+    DeepTextRead read = read_deep_text(path, parent, &problem);
+    if (read == DEEP_TEXT_NONE)
+        return refusal("not a deep picture: ", path);
     if (read != DEEP_TEXT_FOUND)
-        return refusal(read == DEEP_TEXT_NOT_PNG ? "not a readable PNG: " : "not a deep picture: ", path);
+        return refusal((std::string(path) + ": ").c_str(), problem.c_str());
     ParentSquare s;
     int status = parse_parent_square(r, parent.size - 1, s);
     if (status != EXIT_DONE)
         return status;
     child_of_deep(parent, s.x0, s.y0, s.side, p.square.depth, r.size, p.square);
-    p.chain = p.name + " < " + (parent.chain.empty() ? base_name(path) : parent.chain);
+    p.chain = child_chain(p.name, parent, base_name(path));
     p.origin_x = s.x0, p.origin_y = s.y0, p.origin_size = s.side;
     return EXIT_DONE;
 }

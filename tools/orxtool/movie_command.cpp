@@ -138,11 +138,8 @@ bool take_value(int argc, char **argv, int &i, MovieRequest &r) {
     if (std::strcmp(option, "--depth") == 0)
         return long_from_decimal(value, 1, DEEP_DEPTH_MAX, r.to_depth);
     int16_t n;
-    if (std::strcmp(option, "--frames") == 0) {
-        char *end = nullptr;
-        r.frames = std::strtol(value, &end, 10);
-        return end != value && *end == 0 && r.frames >= 2 && r.frames <= FRAMES_MAX;
-    }
+    if (std::strcmp(option, "--frames") == 0)
+        return long_from_decimal(value, 2, FRAMES_MAX, r.frames);
     if (std::strcmp(option, "--size") == 0)
         return parse_number(value, 2, RENDER_SIZE_MAX, r.size);
     if (std::strcmp(option, "--aa") == 0)
@@ -222,8 +219,9 @@ int parse_movie(int argc, char **argv, MovieRequest &r) {
         return usage_error(movie_usage, "key frames are twice the size: --size up to 5000", "");
     if (r.to_depth != 0 && r.to_words != 3)
         return usage_error(movie_usage, "--depth goes with --to RE IM SPAN", "");
-    if (r.to_words == 3 && (!is_decimal(r.to[0]) || !is_decimal(r.to[1]) || decimal_sign(r.to[2]) <= 0))
-        return usage_error(movie_usage, "--to takes a deep PNG or RE IM SPAN, decimals with SPAN above 0", "");
+    const char *problem = r.to_words == 3 ? deep_square_problem(r.to[0], r.to[1], r.to[2]) : nullptr;
+    if (problem != nullptr)
+        return usage_error(movie_usage, "--to RE IM SPAN: ", problem);
     return finish_colouring(r.colouring, movie_usage);
 }
 
@@ -446,6 +444,10 @@ int run_deep_movie(MovieRequest &r, const char *dir, const char *name, const cha
         return failure("not a readable picture file: ", name);
     static PictureChain orx;
     orx_part(chain, orx);
+    if (orx.count == 0 && chain.end == CHAIN_TOO_LONG)
+        return failure(("the chain reaches no .orx picture within the " + std::to_string(CHAIN_MAX) +
+                        " pictures followed; it goes on at ").c_str(),
+                       printable(chain.end_name.c_str()).c_str());
     if (orx.count == 0)
         return failure("the chain reaches no .orx picture: ", printable(chain.end_name.c_str()).c_str());
     if (orx.end != CHAIN_COMPLETE)

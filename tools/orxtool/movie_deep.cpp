@@ -79,8 +79,8 @@ bool inside(const DeepKey &a, const DeepKey &b) {
 
 bool add_key(DeepPath &path, const DeepSquare &square, std::string &why) {
     DeepKey key{square, std::strtold(square.span.c_str(), nullptr), 0};
-    if (!is_decimal(square.re.c_str()) || !is_decimal(square.im.c_str()) || !(key.span > 0)) {
-        why = "a square of the path is none: " + square.re + " " + square.im + " " + square.span;
+    if (const char *problem = deep_square_problem(square.re.c_str(), square.im.c_str(), square.span.c_str())) {
+        why = std::string(problem) + ": " + square.re + " " + square.im + " " + square.span;
         return false;
     }
     key.log_span = std::log(key.span);

@@ -7,10 +7,10 @@
 
 #include "arguments.h"
 #include "commands.h"
-#include "deep/decimal.h"
 #include "deep/nucleus.h"
 #include "exits.h"
 #include "progress.h"
+#include "store/deep_limits.h"
 #include "store/extended_text.h"
 
 namespace {
@@ -20,8 +20,8 @@ const char nucleus_usage[] =
     "\n"
     "Finds the nucleus of lowest period in the square of side SPAN centred on\n"
     "RE + IM i: the centre of the minibrot (or of the bulb) that a deep zoom there\n"
-    "can aim at. RE, IM and SPAN are decimals of any length; SPAN is above 0 and\n"
-    "at least 1e-4800.\n"
+    "can aim at. RE, IM and SPAN are decimals of any length; SPAN is at least\n"
+    "1e-4800 and at most 8, and the centre lies within 1e6 of 0.\n"
     "\n"
     "The period comes from the ball method on the orbit of the square's centre:\n"
     "a step n at which the orbit, taken with its derivative, says that z_n has a\n"
@@ -43,6 +43,9 @@ const char nucleus_usage[] =
     "  --period P       Newton's method for period P only (1 ... 10000000)\n"
     "  --max-period N   how far the search goes (1 ... 10000000, default 100000)\n"
     "\n"
+    "The search takes at most 16 x N steps of orbits; Newton's method for P\n"
+    "takes at most 16 x the larger of P and N (each of its rounds is P steps).\n"
+    "\n"
     "Exit status 1 when no nucleus is found in the square, with the reason.\n"
     "A progress line is shown on a terminal while the search runs.\n";
 
@@ -54,8 +57,11 @@ int parse_nucleus(int argc, char **argv, NucleusQuery &q) {
     for (int i = 0; i < argc; ++i) {
         bool period = std::strcmp(argv[i], "--period") == 0;
         if (period || std::strcmp(argv[i], "--max-period") == 0) {
-            if (i + 1 == argc || !long_from_decimal(argv[i + 1], 1, NUCLEUS_PERIOD_MAX, period ? q.period : q.max_period))
-                return usage_error(nucleus_usage, "a period must be 1 ... 10000000: ", argv[i]);
+            if (i + 1 == argc)
+                return usage_error(nucleus_usage, argv[i], " needs a value");
+            if (!long_from_decimal(argv[i + 1], 1, NUCLEUS_PERIOD_MAX, period ? q.period : q.max_period))
+                return usage_error(nucleus_usage, (std::string(argv[i]) + " takes 1 ... 10000000, not ").c_str(),
+                                   argv[i + 1]);
             ++i;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return usage_error(nucleus_usage, "unknown option: ", argv[i]);
@@ -67,10 +73,8 @@ int parse_nucleus(int argc, char **argv, NucleusQuery &q) {
     }
     if (count != 3)
         return usage_error(nucleus_usage, "nucleus takes RE IM SPAN", "");
-    if (!is_decimal(words[0]) || !is_decimal(words[1]))
-        return usage_error(nucleus_usage, "the centre must be two decimal numbers: ", "RE IM");
-    if (decimal_sign(words[2]) <= 0)
-        return usage_error(nucleus_usage, "the span must be a decimal number above 0: ", words[2]);
+    if (const char *problem = deep_square_problem(words[0], words[1], words[2]))
+        return usage_error(nucleus_usage, problem, (std::string(": ") + words[0] + " " + words[1] + " " + words[2]).c_str());
     q.re = words[0];
     q.im = words[1];
     q.span = words[2];

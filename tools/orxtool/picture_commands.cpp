@@ -253,10 +253,15 @@ int png_info(const char *path) {
     if (check_readable_file(path) != EXIT_DONE)
         return EXIT_FAILED;
     if (!read_picture_text(path, parameters))
-        return failure("not a readable PNG: ", path);
+        return failure((std::string("cannot read ") + path + " as a PNG: ").c_str(), file_error());
     DeepParameters deep;
-    bool is_deep = read_deep_text(path, deep) == DEEP_TEXT_FOUND;
-    if (!is_deep && (!parameters.from_orx || !parameters.have_region)) {
+    std::string problem;
+    DeepTextRead read = read_deep_text(path, deep, &problem);
+    if (read == DEEP_TEXT_NONE && parameters.from_orx)
+        problem = parameters.problem;
+    if (read != DEEP_TEXT_FOUND && !problem.empty())
+        return failure((std::string(path) + ": ").c_str(), problem.c_str());
+    if (read != DEEP_TEXT_FOUND && (!parameters.from_orx || !parameters.have_region)) {
         std::printf("%s: a PNG without ORX picture parameters\n", path);
         return EXIT_FAILED;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/smooth_colour.h"
+#include "store/deep_limits.h"
 
 // A square of the plane: point (0, 0) is (left, top); it runs span to the
 // right and span down.
@@ -17,7 +18,8 @@ struct Square {
     int16_t depth;
 };
 
-enum { RENDER_SIZE_MAX = 10000, SAMPLES_MAX = 8 };
+// The bounds of the deep pictures, which the other renders share.
+enum { RENDER_SIZE_MAX = DEEP_SIZE_MAX, SAMPLES_MAX = DEEP_SAMPLES_MAX };
 
 // rgb gets size rows of size pixels, 3 bytes each. Pixel (i, j) stands for
 // (left + i * s, top - j * s) with s = span / (size - 1), so size 401 is the

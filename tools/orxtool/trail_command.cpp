@@ -230,9 +230,13 @@ int check_trail_picture(const char *name) {
     if (status != EXIT_DONE || !ends_with_extension(name, ".png"))
         return status;
     DeepParameters p;
-    if (read_deep_text(name, p) == DEEP_TEXT_FOUND)
+    std::string problem;
+    DeepTextRead read = read_deep_text(name, p, &problem);
+    if (read == DEEP_TEXT_FOUND)
         return EXIT_DONE;
-    return failure("not a deep picture: ", name);
+    if (read == DEEP_TEXT_NONE)
+        return failure("not a deep picture: ", name);
+    return failure((std::string(name) + ": ").c_str(), problem.c_str());
 }
 
 // The trail of a deep picture says which it is and its chain; that of an

@@ -1,0 +1,23 @@
+// Many narrow orbits at once: the points of a list iterated in pairs of
+// doubles as narrow_point iterates one (deep/point.h), eight at a time in
+// the lanes of AVX-512 registers where the processor has them, else four
+// in those of AVX2, each lane taking the list's next point as soon as its
+// own ends. Every lane does exactly the operations narrow_point does, in
+// the same order (no fused multiply-add, the same Dekker products), so the
+// counts and the verdicts are narrow_point's, bit for bit. Where the
+// processor has neither, or ORX_DEEP_LANES=0 is in the environment, the
+// points go through narrow_point one by one; ORX_DEEP_LANES=4 takes the
+// AVX2 lanes where AVX-512 is there too.
+#pragma once
+
+#include <cstddef>
+
+#include "deep/point.h"
+
+// Whether narrow_points uses lanes, and how many: the processor's widest
+// (asked once) unless ORX_DEEP_LANES (read at each call) asks for fewer.
+bool narrow_lanes_in_use();
+int narrow_lanes_width();  // 8, 4, or 0 for none
+
+// results[k] = narrow_point(work, dc_re[k], dc_im[k]) for k < count.
+void narrow_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results);

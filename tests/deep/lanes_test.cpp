@@ -1,0 +1,166 @@
+// The narrow orbits in lanes (deep/narrow_lanes.h), AVX-512's and AVX2's,
+// against narrow_point one by one: the same count, verdict and escape
+// value, bit for bit, on the chaotic seahorse valley at 1e-50 (orbits that
+// escape, rebase, run past the depth) and at 1e-300 where the deltas start
+// below the pairs' range;
+// whole pictures with the lanes turned off by ORX_DEEP_LANES=0 are the
+// pictures with them; and the lanes as the first pass give the counts the
+// 80-bit first pass gives.
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "deep/decimal.h"
+#include "deep/deep.h"
+#include "deep/narrow_lanes.h"
+#include "deep/point.h"
+#include "deep/reference.h"
+#include "deep/wide_start.h"
+
+namespace {
+
+const char *const SEAHORSE_RE = "-0.770655817618526725498796416477168266145127814013086385839549704583207227450";
+const char *const SEAHORSE_IM = "0.100110069237678159224135794593866187109810791035137029692729769780003937581";
+
+struct Case {
+    const char *span;
+    int32_t depth;
+    // The start's reach is built down to this |dc| (0: all of it); a large
+    // one leaves the start at its first iteration.
+    long double start_down_to;
+    long expect_out_of_range;  // at least this many points leave the range
+    bool some_past;            // some orbits reach the depth
+};
+
+// The points of a SIZE-point grid of the seahorse square, as the pair
+// passes take them, through both ways.
+void compare_ways(const Case &c) {
+    constexpr int SIZE = 33;
+    DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, c.span, c.depth, 0};
+    long bits = deep_precision(square, SIZE);
+    mpfr_t re, im, half, hi64, rest;
+    mpfr_inits2(bits, re, im, half, rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(hi64, 64);
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
+    ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
+    ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
+    mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
+    ReferenceOrbit orbit{};
+    ASSERT_TRUE(compute_reference(re, im, square.depth, orbit, nullptr, true));
+    narrow_orbit(orbit);
+    WideStart start;
+    build_wide_start(orbit, c.start_down_to, start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
+                   square.depth, true};
+    work.start = &start;
+    Wide h = wide_of_mpfr(half, hi64, rest);
+    mpfr_clears(re, im, half, rest, hi64, static_cast<mpfr_ptr>(nullptr));
+
+    std::vector<Wide> dc_re, dc_im;
+    for (int j = 0; j < SIZE; ++j)
+        for (int i = 0; i < SIZE; ++i) {
+            dc_re.push_back(h * wide_of(2 * i - (SIZE - 1)));
+            dc_im.push_back(h * wide_of((SIZE - 1) - 2 * j));
+        }
+    std::vector<PointResult> lanes(dc_re.size());
+    narrow_points(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
+    long escaped = 0, past = 0, doubtful = 0, out_of_range = 0;
+    for (size_t k = 0; k < dc_re.size(); ++k) {
+        PointResult one = narrow_point(work, dc_re[k], dc_im[k]);
+        ASSERT_EQ(lanes[k].count, one.count) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
+        ASSERT_EQ(lanes[k].doubtful, one.doubtful) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
+        ASSERT_EQ(std::memcmp(&lanes[k].smooth, &one.smooth, sizeof one.smooth), 0)
+            << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
+        escaped += one.count <= square.depth;
+        past += one.count > square.depth;
+        doubtful += one.doubtful;
+        out_of_range += one.doubtful && one.count < 3;
+    }
+    // The case is the one it is meant to be.
+    EXPECT_GE(out_of_range, c.expect_out_of_range) << c.span;
+    if (c.expect_out_of_range == 0) {
+        EXPECT_GT(escaped, 0) << c.span;
+        EXPECT_EQ(past > 0, c.some_past) << c.span;
+        EXPECT_LT(doubtful, static_cast<long>(dc_re.size())) << c.span;
+    }
+}
+
+// Each width of lanes the processor has: AVX-512's, then AVX2's (asked
+// for by ORX_DEEP_LANES=4).
+TEST(NarrowLanes, GiveNarrowPointsResultsBitForBit) {
+    if (!narrow_lanes_in_use())
+        GTEST_SKIP() << "no AVX2 here: narrow_points is narrow_point one by one";
+    const Case cases[] = {
+        {"1e-50", 41000, 0.0L, 0, false},  // chaotic: escapes after rebases
+        {"1e-50", 3000, 0.0L, 0, true},    // many orbits cut off by the depth
+        // Deltas of 1e-298 with a start of one iteration: below the range.
+        {"1e-300", 20000, std::numeric_limits<long double>::max(), 1000, false},
+    };
+    std::vector<int> widths;
+    for (const char *lanes : {"8", "4"}) {
+        setenv("ORX_DEEP_LANES", lanes, 1);
+        if (narrow_lanes_width() == std::atoi(lanes)) {
+            widths.push_back(narrow_lanes_width());
+            for (const Case &c : cases)
+                compare_ways(c);
+        }
+        unsetenv("ORX_DEEP_LANES");
+    }
+    EXPECT_FALSE(widths.empty());
+}
+
+TEST(NarrowLanes, TurnedOffByTheEnvironmentGiveTheSamePicture) {
+    if (!narrow_lanes_in_use())
+        GTEST_SKIP() << "no AVX-512 here: there is nothing to turn off";
+    DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, "1e-50", 41000, 0};
+    DeepOptions options;
+    options.smooth = true;
+    DeepPicture with, without;
+    std::string error;
+    ASSERT_TRUE(deep_render(square, 41, options, with, error)) << error;
+    setenv("ORX_DEEP_LANES", "0", 1);
+    EXPECT_FALSE(narrow_lanes_in_use());
+    bool ok = deep_render(square, 41, options, without, error);
+    unsetenv("ORX_DEEP_LANES");
+    ASSERT_TRUE(ok) << error;
+    EXPECT_GT(with.pair_points, 100);  // the pairs had work to do
+    EXPECT_EQ(with.counts, without.counts);
+    EXPECT_EQ(with.doubtful, without.doubtful);
+    EXPECT_EQ(std::memcmp(with.smooth.data(), without.smooth.data(), with.smooth.size() * sizeof(double)), 0);
+}
+
+// The first pass left to the narrow lanes where orbits are chaotic: the
+// counts are those of the 80-bit first pass, with nothing left in doubt
+// either way, whether every row is left to them or the probe rows chose.
+TEST(NarrowLanes, AsTheFirstPassGiveThe80BitPassCounts) {
+    if (!narrow_lanes_in_use())
+        GTEST_SKIP() << "no AVX-512 here: the 80-bit pass is the only first pass";
+    DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, "1e-50", 41000, 0};
+    std::string error;
+    DeepPicture eighty;
+    setenv("ORX_DEEP_FIRST", "80", 1);
+    bool ok = deep_render(square, 41, DeepOptions{}, eighty, error);
+    unsetenv("ORX_DEEP_FIRST");
+    ASSERT_TRUE(ok) << error;
+    for (const char *first : {"narrow", "probe"}) {
+        DeepPicture picture;
+        if (std::strcmp(first, "narrow") == 0)
+            setenv("ORX_DEEP_FIRST", "narrow", 1);
+        ok = deep_render(square, 41, DeepOptions{}, picture, error);
+        unsetenv("ORX_DEEP_FIRST");
+        ASSERT_TRUE(ok) << error;
+        // The probe rows of this square are in doubt enough to leave the
+        // rest to the pairs.
+        EXPECT_GT(picture.pair_points, 41 * 41 / 2) << first;
+        EXPECT_EQ(picture.counts, eighty.counts) << first;
+        EXPECT_EQ(picture.doubtful_points, 0) << first;
+        EXPECT_EQ(eighty.doubtful_points, 0);
+    }
+}
+
+}  // namespace
