@@ -7,7 +7,7 @@
 # explorer's window on a real X server. The options go together.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libmpfr-dev libgmp-dev libgtest-dev
+packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libmpfr-dev libgmp-dev libgtest-dev
           libbenchmark-dev
           dpkg-dev file)  # the last two: the Debian package (scripts/package.sh)
 optional_fuzz=(clang libclang-rt-dev)

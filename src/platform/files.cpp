@@ -338,6 +338,8 @@ PlatformFile *file_open_read(const char *name) {
     return open_path_for_reading(resolved);
 }
 
+PlatformFile *file_open_path(const char *path) { return open_path_for_reading(path); }
+
 PlatformFile *file_open_data(const char *name) {
     if (!plain_name(name))
         return nullptr;

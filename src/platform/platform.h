@@ -124,6 +124,8 @@ struct PlatformFile;
 // "." or ".."); anything else is refused. It is resolved without regard to
 // case: an exact match first, otherwise the one file matching ignoring case.
 PlatformFile *file_open_read(const char *name);
+// A path as given (the command-line tools), a regular file only.
+PlatformFile *file_open_path(const char *path);
 // The font and other data files: the current folder first, then the
 // program's own folder, then ../share/orx beside it, then the data folder of
 // the prefix the program was built for.

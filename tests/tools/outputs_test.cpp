@@ -5,7 +5,9 @@
 // its arguments can be set and seen) and --resume's frames.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/deep_file.h"
 #include "support/harness.h"
 #include "support/png_image.h"
 #include "support/tool_run.h"
@@ -38,16 +41,71 @@ std::vector<std::string> hidden_entries(const std::string &folder = ".") {
     return names;
 }
 
-// orxtool started in the background with its arguments (no shell).
+// orxtool started in the background with its arguments (no shell), the
+// ending signals at their defaults even where the test's own run ignores
+// them (a background job's SIGINT), as orxtool keeps an ignored one so.
 pid_t start_tool(const std::vector<std::string> &arguments) {
     std::string tool = std::string(ORX_BINARY_DIR) + "/orxtool";
     std::vector<char *> args = {const_cast<char *>(tool.c_str())};
     for (const std::string &a : arguments)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, s);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    posix_spawn(&child, tool.c_str(), nullptr, nullptr, args.data(), environ);
+    posix_spawn(&child, tool.c_str(), nullptr, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     return child;
+}
+
+// orxtool run as a traced child whose main thread is stopped at each of its
+// system calls until a temporary file stands in the folder; the signal is
+// then sent to that thread and given to it as it goes on, so that it comes
+// while the file is unfinished however busy the machine is. The child's
+// wait status.
+int signal_once_a_temporary_exists(const std::vector<std::string> &arguments, int signal_number) {
+    std::string tool = std::string(ORX_BINARY_DIR) + "/orxtool";
+    std::vector<char *> args = {const_cast<char *>(tool.c_str())};
+    for (const std::string &a : arguments)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(s, SIG_DFL);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execv(tool.c_str(), args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return status;  // not stopped at its exec
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool sent = false;
+    long pass_on = 0;  // a signal of the child's own, given back to it
+    for (;;) {
+        ptrace(sent ? PTRACE_CONT : PTRACE_SYSCALL, child, nullptr, pass_on);
+        pass_on = 0;
+        if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+            return status;
+        int stop = WSTOPSIG(status);
+        if (stop == (SIGTRAP | 0x80)) {
+            if (!sent && !hidden_entries().empty())
+                sent = syscall(SYS_tgkill, child, child, signal_number) == 0;
+        } else if (sent && stop == signal_number) {
+            ptrace(PTRACE_DETACH, child, nullptr, signal_number);
+            waitpid(child, &status, 0);
+            return status;
+        } else if (stop != SIGTRAP) {
+            pass_on = stop;
+        }
+    }
 }
 
 bool wait_for(const std::function<bool()> &condition) {
@@ -396,6 +454,95 @@ TEST_F(OutputsTest, DeepPngsAreReplacedOnlyWithForceAndNeverAParent) {
     EXPECT_TRUE(hidden_entries().empty());
 }
 
+// Every other output takes the same guard: trail's image, the palette file,
+// the film (here through links) and a film's frame that --resume would make
+// again, flat or past the end stop.
+TEST_F(OutputsTest, EveryOutputGuardsDeepPngsAsDeepDoes) {
+    ASSERT_EQ(orxtool("deep -0.75 0.1 1e-3 100 a.png --size 8").status, 0);
+    ASSERT_EQ(orxtool("deep --from a.png 0 0 4 100 b.png --size 8").status, 0);
+    fs::create_symlink("a.png", "parent.mp4");
+    fs::create_symlink("b.png", "deep.mp4");
+    for (const char *film : {"flat", "deep"}) {
+        fs::create_directory(film);
+        fs::copy_file("a.png", std::string(film) + "/frame00002.png");
+        ASSERT_EQ(orxtool("deep --from " + std::string(film) + "/frame00002.png 0 0 4 100 " + film +
+                          "/kid.png --size 8")
+                      .status,
+                  0);
+    }
+    std::vector<uint8_t> a = read_file_bytes("a.png"), b = read_file_bytes("b.png");
+    const std::string movie = "movie all.orx ", frames = " --frames 2 --size 8 ";
+    // A frame past the end stop is refused as the film's other failures are.
+    const struct {
+        std::string command;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"trail a.png b.png", 2, "(--force replaces it): " + folder + "/b.png"},
+        {"palette 3 b.png", 2, "(--force replaces it): b.png"},
+        {movie + "deep" + frames, 2, "(--force replaces it): " + folder + "/deep.mp4"},
+        {"trail b.png a.png --force", 2, "replace the parent of b.png: " + folder + "/a.png"},
+        {"palette 3 a.png --force", 2, "replace the parent of b.png: a.png"},
+        {movie + "parent" + frames + "--force", 2, "replace the parent of b.png: " + folder + "/parent.mp4"},
+        {movie + "flat" + frames + "--resume --no-video", 2,
+         "replace the parent of kid.png: " + folder + "/flat/frame00002.png"},
+        {movie + "deep" + frames + "--resume --no-video --to a.png", 1,
+         "replace the parent of kid.png: " + folder + "/deep/frame00002.png"},
+    };
+    use_fake_ffmpeg();
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(c.command);
+        EXPECT_EQ(run.status, c.status) << c.command << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("a.png"), a);
+    EXPECT_EQ(read_file_bytes("b.png"), b);
+    for (const char *film : {"flat", "deep"})
+        EXPECT_EQ(read_file_bytes(std::string(film) + "/frame00002.png"), a) << film;
+    EXPECT_FALSE(fs::exists("ffmpeg.args"));
+    EXPECT_TRUE(hidden_entries().empty());
+}
+
+// A deep picture file is never replaced by another kind of output, and one
+// that names a deep PNG as its parent keeps that parent from being replaced.
+TEST_F(OutputsTest, DeepPictureFilesAreGuardedAsPictures) {
+    ASSERT_EQ(orxtool("deep -0.75 0.1 1e-3 100 a.png --size 8").status, 0);
+    DeepFile kid;
+    kid.re = "-0.75";
+    kid.im = "0.1";
+    kid.span = "0.0005";
+    kid.precision = 64;
+    kid.size = 2;
+    kid.depth = 100;
+    kid.parent = "A.png";  // found as names are, ignoring case
+    kid.origin_size = 4;
+    kid.counts = {1, 2, 3, 101};
+    std::string error;
+    ASSERT_TRUE(deep_file_write("kid.orxd", kid, error)) << error;
+    std::vector<uint8_t> a = read_file_bytes("a.png"), orxd = read_file_bytes("kid.orxd");
+    const std::string deep = "deep -0.75 0.1 1e-3 120 ";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {"palette 3 kid.orxd --force", "replace a deep picture file: kid.orxd"},
+        {"png all.orx kid.orxd --force", "replace a deep picture file: " + folder + "/kid.orxd"},
+        {"trail a.png kid.orxd --force", "replace a deep picture file: " + folder + "/kid.orxd"},
+        {deep + "c.png --size 8 --force --counts kid.orxd", "replace a deep picture file: "},
+        {"png all.orx a.png --force", "replace the parent of kid.orxd: " + folder + "/a.png"},
+        {deep + "a.png --size 8 --force", "replace the parent of kid.orxd: " + folder + "/a.png"},
+        {"palette 3 a.png --force", "replace the parent of kid.orxd: a.png"},
+    };
+    for (const auto &c : cases) {
+        ToolRun run = orxtool(c.command);
+        EXPECT_EQ(run.status, 2) << c.command << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.command << ": " << run.err;
+    }
+    EXPECT_EQ(read_file_bytes("a.png"), a);
+    EXPECT_EQ(read_file_bytes("kid.orxd"), orxd);
+    EXPECT_FALSE(fs::exists("c.png"));
+}
+
 // Whatever the command, a result that standard output cannot take fails
 // the run with the system's reason.
 TEST_F(OutputsTest, EveryCommandFailsWhenStandardOutputCannotTakeItsResult) {
@@ -484,11 +631,13 @@ TEST_F(OutputsTest, AColourMapLargerThanAnyMapIsRefusedUnread) {
 // ---- signals ------------------------------------------------------------------------------
 
 // SIGINT, SIGTERM or SIGHUP in the middle of a write leaves no temporary
-// file: a PNG being written, a film being made.
+// file: a film being made (the stand-in ffmpeg works on while orxtool
+// lives), a PNG being written (the signal sent once its temporary file is made).
 TEST_F(OutputsTest, ASignalLeavesNoTemporaryFile) {
-    fake_ffmpeg("sleep 3");
-    use_fake_ffmpeg();
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        // At most a minute, should the signal never come.
+        fake_ffmpeg("n=0; while kill -0 $PPID 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done");
+        use_fake_ffmpeg();
         fs::remove_all("film");
         pid_t child = start_tool({"movie", "all.orx", "film", "--frames", "2", "--size", "8"});
         ASSERT_GT(child, 0);
@@ -500,14 +649,11 @@ TEST_F(OutputsTest, ASignalLeavesNoTemporaryFile) {
         ASSERT_TRUE(WIFEXITED(status)) << signal_number;
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
         EXPECT_TRUE(hidden_entries().empty()) << signal_number;
+        EXPECT_FALSE(fs::exists("film.mp4")) << signal_number;
         fs::remove("ffmpeg.args");
 
-        child = start_tool({"png", "all.orx", "big.png", "--size", "2500"});
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(wait_for([] { return !hidden_entries().empty(); })) << signal_number;
-        kill(child, signal_number);
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << signal_number;
+        status = signal_once_a_temporary_exists({"png", "all.orx", "big.png", "--size", "600"}, signal_number);
+        ASSERT_TRUE(WIFEXITED(status)) << signal_number << ": status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
         EXPECT_TRUE(hidden_entries().empty()) << signal_number;
         EXPECT_FALSE(fs::exists("big.png"));

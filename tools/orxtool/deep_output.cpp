@@ -117,10 +117,7 @@ int check_deep_outputs(const char *picture, const char *out, const char *counts,
     int status = EXIT_DONE;
     for (const char *path : {out, counts})
         if (path != nullptr && status == EXIT_DONE)
-            status = check_png_output(picture, path);
-    for (const char *path : {out, counts})
-        if (path != nullptr && status == EXIT_DONE)
-            status = check_deep_replace(path, force);
+            status = check_output(picture, path, force);
     if (status == EXIT_DONE && counts != nullptr && same_file(out, counts))
         status = refusal("the counts and the PNG would be the same file: ", out);
     return status;

@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "arguments.h"
 #include "deep/deep_text.h"
 #include "exits.h"
 #include "platform/platform.h"
+#include "store/deep_file.h"
 #include "store/picture_file.h"
 
 // Measured through the explorer's own file calls, so that a name reaches the
@@ -99,51 +102,94 @@ int check_png_output(const char *picture, const char *path) {
         close(fd);
     if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
         return refusal("the output would replace a picture file: ", path);
+    if (begins_as_deep_file(bytes, got))
+        return refusal("the output would replace a deep picture file: ", path);
     return check_folder_takes_files(target, path);
 }
 
-// Whether the folder's entry name is a picture that names base as its
-// parent: a deep PNG by its parent chunk. The one place that knows which
-// kinds of picture can have a deep PNG as parent; another kind joins here.
-static bool names_as_parent(const std::string &folder, const char *name, const char *base) {
-    if (name[0] == '.' || strcasecmp(name, base) == 0)
-        return false;
-    DeepParameters p;
-    return ends_with_extension(name, ".png") &&
-           read_deep_text((folder + "/" + name).c_str(), p) == DEEP_TEXT_FOUND &&
-           strcasecmp(p.parent.c_str(), base) == 0;
-}
-
-// The first picture in path's folder that names path's file as its parent
-// (ignoring case, as names are found), else "".
-static std::string child_naming(const char *path) {
-    const char *slash = std::strrchr(path, '/');
-    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
-    const char *base = slash == nullptr ? path : slash + 1;
-    DIR *dir = opendir(folder.c_str());
-    if (dir == nullptr)
+// The parent that the folder's entry name names, else "": a deep PNG by its
+// parent chunk, a deep picture file by its head. The one place that knows
+// which kinds of picture can have a deep picture as parent; another kind
+// joins here.
+static std::string parent_named_by(const std::string &folder, const char *name) {
+    if (name[0] == '.')
         return "";
-    std::string child;
-    while (struct dirent *entry = readdir(dir))
-        if (names_as_parent(folder, entry->d_name, base)) {
-            child = entry->d_name;
-            break;
-        }
-    closedir(dir);
-    return child;
+    std::string path = folder + "/" + name, error;
+    DeepParameters p;
+    DeepFile head;
+    if (ends_with_extension(name, ".png"))
+        return read_deep_text(path.c_str(), p) == DEEP_TEXT_FOUND ? p.parent : "";
+    return is_deep_file_name(name) && deep_file_read_head(path.c_str(), head, error) ? head.parent : "";
 }
 
-int check_deep_replace(const char *path, bool force) {
+// Each picture of a folder that names a parent: the parent's name, the
+// picture's name.
+using NamedParents = std::vector<std::pair<std::string, std::string>>;
+
+static NamedParents named_parents(const std::string &folder) {
+    NamedParents named;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            std::string parent = parent_named_by(folder, entry->d_name);
+            if (!parent.empty())
+                named.emplace_back(parent, entry->d_name);
+        }
+        closedir(dir);
+    }
+    return named;
+}
+
+static std::string folder_of(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    return slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+}
+
+// The first picture that names path's file as its parent (ignoring case, as
+// names are found), else "".
+static std::string child_of(const NamedParents &named, const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    const char *base = slash == nullptr ? path : slash + 1;
+    for (const auto &[parent, child] : named)
+        if (strcasecmp(parent.c_str(), base) == 0 && strcasecmp(child.c_str(), base) != 0)
+            return child;
+    return "";
+}
+
+static std::string child_naming(const char *path) { return child_of(named_parents(folder_of(path)), path); }
+
+// A film makes many images in one folder: its pictures are read once, and
+// the images the film writes there name no parent.
+static std::string film_child_naming(const char *path) {
+    static std::string folder_read;
+    static NamedParents named;
+    if (std::string folder = folder_of(path); folder != folder_read) {
+        named = named_parents(folder);
+        folder_read = folder;
+    }
+    return child_of(named, path);
+}
+
+// check_deep_replace with the children found by child_in.
+static int deep_replace(const char *path, bool force, std::string (*child_in)(const char *)) {
     char target[PATH_MAX];
     if (!output_target(path, target) || !carries_deep_text(target))
         return EXIT_DONE;
-    std::string child = child_naming(path);
+    std::string child = child_in(path);
     if (child.empty() && std::strcmp(path, target) != 0)
-        child = child_naming(target);
+        child = child_in(target);
     if (!child.empty())
         return refusal(("the output would replace the parent of " + child + ": ").c_str(), path);
     return check_replace_unless_forced(path, force);
 }
+
+int check_deep_replace(const char *path, bool force) { return deep_replace(path, force, child_naming); }
+
+int check_output(const char *picture, const char *path, bool force) {
+    int status = check_png_output(picture, path);
+    return status == EXIT_DONE ? check_deep_replace(path, force) : status;
+}
+
+int check_film_image_replace(const char *path) { return deep_replace(path, true, film_child_naming); }
 
 int check_readable_file(const char *path) {
     struct stat info;

@@ -18,15 +18,24 @@ bool holds_a_picture(const uint8_t *bytes, long size);
 int check_picture(const char *name);
 // EXIT_DONE when writing path cannot destroy a picture: it is neither the
 // picture read (device and inode, links followed) nor a file that holds a
-// picture; else EXIT_USAGE after saying so. An existing path that is no
+// picture (an .orx picture, a deep picture file); else EXIT_USAGE after
+// saying so. An existing path that is no
 // regular file (a FIFO, a device, a folder), a symbolic link to a file that
 // does not exist and a folder that cannot take the new file fail at once
 // (EXIT_FAILED), before any work is done for them.
 int check_png_output(const char *picture, const char *path);
-// A deep picture at path (links followed: a PNG carrying the deep chunks)
-// is replaced only when forced, and never while a picture in its folder
-// names it as its parent; EXIT_USAGE after saying so.
+// A deep PNG at path (links followed: a PNG carrying the deep chunks) is
+// replaced only when forced, and never while a picture in its folder (a
+// deep PNG, a deep picture file) names it as its parent; EXIT_USAGE after
+// saying so.
 int check_deep_replace(const char *path, bool force);
+// Every file a command writes: check_png_output, then check_deep_replace.
+int check_output(const char *picture, const char *path, bool force);
+// A film's own image (a frame, a key frame) about to be made again: its
+// folder's rules say when (--resume), but a deep picture that another
+// picture of the folder names as its parent is never replaced (the folder's
+// pictures read once a run: the film's own images name no parent).
+int check_film_image_replace(const char *path);
 // EXIT_DONE when the path names a file, else EXIT_FAILED after saying that
 // it does not exist.
 int check_exists(const char *path);

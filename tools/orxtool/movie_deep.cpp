@@ -232,6 +232,8 @@ int one_image(const MovieRequest &request, const char *dir, FilmImageKind kind, 
     if (there && item_done(r, kind, file, item, settings))
         return 1;
     redone = there;
+    if (check_film_image_replace(file.c_str()) != EXIT_DONE)
+        return -1;
     std::vector<uint8_t> rgb;
     if (!render_item(r, kind, item, rgb))
         return -1;
@@ -378,6 +380,8 @@ int compose_deep_frames(const MovieRequest &r, const char *dir, const DeepPath &
             ++kept;
             continue;
         }
+        if (status == EXIT_DONE)
+            status = check_film_image_replace(file.c_str());
         KeyPair pair = keys_around(frame.log_span, count, first, end);
         LoadedKey &outer = slots[pair.outer % 2], &inner = slots[(pair.outer + 1) % 2];
         if (status == EXIT_DONE &&

@@ -59,7 +59,7 @@ int check_film_output(const MovieRequest &r, const char *dir) {
     if (!r.video)
         return EXIT_DONE;
     std::string film = film_path(dir);
-    int status = check_png_output(nullptr, film.c_str());
+    int status = check_output(nullptr, film.c_str(), r.force);
     struct stat st;
     if (status == EXIT_DONE && !r.force && lstat(film.c_str(), &st) == 0)
         return refusal("the film exists (--force replaces it): ", film.c_str());

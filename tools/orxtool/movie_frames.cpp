@@ -137,7 +137,7 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
             }
             ++redone;
         }
-        if (status == EXIT_DONE) {
+        if (status == EXIT_DONE && (status = check_film_image_replace(path.c_str())) == EXIT_DONE) {
             render_square(s, image_size(r, kind), r.samples, r.palette.map,
                           smooth_colouring(coloured.colouring), rgb, nullptr);
             if (!write_image(coloured, dir, kind, i, s, rgb))

@@ -84,6 +84,8 @@ int compose_frames(const MovieRequest &r, const char *dir, const Journey &j) {
             ++kept;
             continue;
         }
+        if (status == EXIT_DONE)
+            status = check_film_image_replace(path.c_str());
         if (status != EXIT_DONE) {
             progress_end();
             return status;

@@ -17,13 +17,15 @@
 namespace {
 
 const char palette_usage[] =
-    "usage: orxtool palette N OUT.map\n"
+    "usage: orxtool palette N OUT.map [--force]\n"
     "\n"
     "Writes palette N (1 ... 6, as the window counts them) as a colour map file:\n"
     "256 lines \"R G B\", each 0 ... 255, colour 0 first (the points inside the\n"
     "set), 1 ... 250 the picture colours, 251 ... 255 the explorer's own. The file\n"
     "is taken back by --palette OUT.map. An existing OUT.map is replaced; a\n"
-    "picture file never is, whatever its name, nor what is not a regular file.\n";
+    "picture file never is, whatever its name, nor what is not a regular file; a\n"
+    "deep PNG only with --force, and never one that another picture in its folder\n"
+    "names as its parent.\n";
 
 // As a PNG is written: a temporary file beside the output, renamed over it
 // when whole; a failure removes only the temporary file. nullptr when
@@ -37,6 +39,7 @@ const char *write_text_output(const char *path, const std::string &text) {
 }
 
 int run_palette(int argc, char **argv) {
+    bool force = take_force(argc, argv);
     if (argc != 2)
         return usage_error(palette_usage, "palette takes a number and a file", "");
     int16_t number;
@@ -44,7 +47,7 @@ int run_palette(int argc, char **argv) {
         return usage_error(palette_usage, "the palette must be 1 ... 6: ", argv[0]);
     if (ends_with_extension(argv[1]))
         return usage_error(palette_usage, "the output would replace a picture file: ", argv[1]);
-    int status = check_png_output(nullptr, argv[1]);
+    int status = check_output(nullptr, argv[1], force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

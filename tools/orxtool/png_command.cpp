@@ -203,8 +203,7 @@ int run_png(int argc, char **argv) {
         return EXIT_FAILED;
     if (r.out == nullptr && !default_output(name, path))
         return failure("the output path is too long", "");
-    if (!to_stdout && ((status = check_png_output(name, path)) != EXIT_DONE ||
-                       (status = check_deep_replace(path, force)) != EXIT_DONE))
+    if (!to_stdout && (status = check_output(name, path, force)) != EXIT_DONE)
         return status;
     if (!start_engine() || !engine_call(load_picture, name))
         return EXIT_FAILED;

@@ -28,7 +28,7 @@
 namespace {
 
 const char trail_usage[] =
-    "usage: orxtool trail FILE.orx|DEEP.png OUT.png [--palette N|MAP]\n"
+    "usage: orxtool trail FILE.orx|DEEP.png OUT.png [--palette N|MAP] [--force]\n"
     "\n"
     "Draws the chain of pictures from the overview down to FILE as one image,\n"
     "three to a row, left to right and then back, so that every picture stands\n"
@@ -37,7 +37,8 @@ const char trail_usage[] =
     "(name, depth, magnification against the first picture). Where a\n"
     "parent is missing or damaged the trail starts below it, with a note in the\n"
     "image and on standard error. The pictures are read from FILE's folder;\n"
-    "OUT.png is never a .orx file.\n"
+    "OUT.png is never a .orx file; a deep PNG there is replaced only with --force,\n"
+    "and never one that another picture in its folder names as its parent.\n"
     "\n"
     "A deep PNG (orxtool deep) leads on from the .orx pictures past the end\n"
     "stop: its chain runs through the deep PNGs it came from to the .orx\n"
@@ -254,6 +255,7 @@ bool write_trail(const char *path, const LongChain &chain, const Canvas &canvas,
 }
 
 int run_trail(int argc, char **argv) {
+    bool force = take_force(argc, argv);
     PaletteChoice palette;
     default_palette(palette);
     std::vector<char *> plain;
@@ -274,7 +276,7 @@ int run_trail(int argc, char **argv) {
     const char *name = enter_folder_of(plain[0]);
     if (name == nullptr || check_trail_picture(name) != EXIT_DONE)
         return EXIT_FAILED;
-    int status = check_png_output(name, path);
+    int status = check_output(name, path, force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())
