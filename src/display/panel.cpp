@@ -16,11 +16,15 @@
 // none was drawn) and the depth its label shows, so that the marker can be
 // erased; written only by show_depth_marker and the reset.
 static int16_t marker_row = -1;
-static int16_t shown_depth = 0;
+static int32_t shown_depth = 0;
+// Whether the resolution's text beside the gauge gives a deep picture's
+// level in place of the 80-bit limit; written by show_level_text.
+static bool deep_level_shown = false;
 
 void panel_reset(void) {
     marker_row = -1;
     shown_depth = 0;
+    deep_level_shown = false;
 }
 
 DepthMarker depth_marker_shown(void) { return {marker_row, shown_depth}; }
@@ -33,6 +37,8 @@ enum { FILE_NAME_Y = 272, ORIGIN_NAME_Y = 289, NAME_FIELD_X = 500 };
 enum { NAME_FIELD_CHARS = 16 };
 // The resolution bar stays inside its gauge, whose interior ends at x 498.
 enum { RESOLUTION_MAX_UNITS = 20 };
+enum { LEVEL_TEXT_X = 510 };
+static const char max_text[] = "MAX = 1.0 E -19";
 enum { MARKER_X1 = 580, MARKER_X2 = 619, GAUGE_TOP = 10, LABEL_LOWEST_ABOVE = 135 };
 
 static void draw_colour_bar(void) {
@@ -55,7 +61,7 @@ static void draw_info_box(void) {
     draw_text(415, ORIGIN_NAME_Y, "Origin   :", colour_label);
     draw_text(415, 310, "Mathematical Resolution", colour_accent);
     draw_box(415, 325, 499, 331, colour_accent, colour_accent);
-    draw_text(510, 325, "MAX = 1.0 E -19", colour_text);
+    draw_text(LEVEL_TEXT_X, 325, max_text, colour_text);
 }
 
 void draw_panel(void) {
@@ -105,7 +111,11 @@ static void draw_depth_marker(uint8_t colour) {
     int16_t label_y = static_cast<int16_t>(marker_row - 3);
     if (label_y < LABEL_LOWEST_ABOVE)
         label_y = static_cast<int16_t>(marker_row + 17);
-    draw_number(MARKER_X1, label_y, shown_depth, colour);
+    // A deep picture's depth of more than five digits ends at the bar
+    // rather than run into it.
+    int digits = std::snprintf(nullptr, 0, "%ld", static_cast<long>(shown_depth));
+    int16_t label_x = digits > 5 ? static_cast<int16_t>(MARKER_X2 + 1 - 8 * digits) : int16_t{MARKER_X1};
+    draw_long_number(label_x, label_y, shown_depth, colour);
 }
 
 void erase_depth_marker(void) {
@@ -114,9 +124,10 @@ void erase_depth_marker(void) {
     draw_depth_marker(colour_background);
 }
 
-void show_depth_marker(void) {
+void show_depth_marker(void) { show_depth_marker_of(picture_header.depth); }
+
+void show_depth_marker_of(int32_t depth) {
     erase_depth_marker();
-    int16_t depth = picture_header.depth;
     if (depth < 0)
         return;
     shown_depth = depth;
@@ -138,9 +149,21 @@ void draw_long_number(int16_t x, int16_t y, int32_t value, uint8_t colour) {
     draw_text(x, y, text, colour);
 }
 
+static bool ends_deep(const char *name, size_t length) {
+    static const char deep[] = ".orxd";
+    if (length < sizeof deep)
+        return false;
+    for (size_t i = 0; i < sizeof deep - 1; ++i)
+        if ((name[length - 5 + i] | 0x20) != deep[i])
+            return false;
+    return true;
+}
+
 void shown_name(const char *name, size_t size, char *out) {
     size_t length = strnlen(name, size);
-    size_t kept = length > 4 ? length - 4 : 0;
+    // A deep picture's ".orxd" goes whole, as ".orx" does.
+    size_t cut = ends_deep(name, length) ? 5 : 4;
+    size_t kept = length > cut ? length - cut : 0;
     if (kept > PLATFORM_NAME_MAX - 1)
         kept = PLATFORM_NAME_MAX - 1;
     for (size_t i = 0; i < kept; ++i) {
@@ -157,6 +180,32 @@ void show_picture_info(const char *file_name) {
     show_file_name(shown);
     shown_name(picture_header.parent_name, NAME_SIZE, shown);
     show_origin_name(shown);
+    show_level_text(decimal_exponent(picture_header.step), false);
     show_resolution(decimal_exponent(picture_header.step));
     show_depth_marker();
+}
+
+// The strip beside the gauge: the 80-bit limit, or a deep picture's own
+// level, which no gauge of 19 units can show.
+void show_level_text(long level, bool deep) {
+    if (!deep && !deep_level_shown)
+        return;
+    draw_box(LEVEL_TEXT_X, 322, 633, 334, 0, 0);
+    char text[32];
+    if (deep)
+        std::snprintf(text, sizeof text, "LEVEL %ld", level);
+    draw_text(LEVEL_TEXT_X, 325, deep ? text : max_text, colour_text);
+    deep_level_shown = deep;
+}
+
+void show_deep_picture_info(const char *file_name, const char *parent_name, long level, int32_t depth) {
+    char shown[PLATFORM_NAME_MAX];
+    clear_name_fields();
+    shown_name(file_name, PLATFORM_NAME_MAX, shown);
+    show_file_name(shown);
+    shown_name(parent_name, PLATFORM_NAME_MAX, shown);
+    show_origin_name(shown);
+    show_level_text(level, true);
+    show_resolution(static_cast<int16_t>(level > RESOLUTION_MAX_UNITS ? long{RESOLUTION_MAX_UNITS} : level));
+    show_depth_marker_of(depth);
 }

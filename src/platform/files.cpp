@@ -167,9 +167,11 @@ bool resolve_name(const char *name, char *resolved) {
     return match_ignoring_case(".", name, resolved);
 }
 
+// .orx pictures and deep pictures (.orxd) alike.
 bool has_picture_extension(const char *name) {
     size_t length = std::strlen(name);
-    return length > 4 && equal_ignoring_case(name + length - 4, ".orx");
+    return (length > 4 && equal_ignoring_case(name + length - 4, ".orx")) ||
+           (length > 5 && equal_ignoring_case(name + length - 5, ".orxd"));
 }
 
 // ---- the table of open files ----------------------------------------------------------

@@ -113,7 +113,7 @@ void platform_screenshot(void);
 enum { PLATFORM_NAME_MAX = 256 };
 
 // The regular, non-hidden files of the current folder whose names end in
-// ".orx" in any case and that can be opened for reading, in alphabetical
+// ".orx" or ".orxd" in any case and that can be opened for reading, in alphabetical
 // order; at most max_names of them.
 // Returns how many were stored.
 int find_picture_files(char (*names)[PLATFORM_NAME_MAX], int max_names);

@@ -100,12 +100,16 @@ void read_chain(const char *name, PictureChain &chain) {
     chain_from_header(name, header, chain);
 }
 
-std::string chain_text(const PictureChain &chain) {
+const char *chain_end_word(ChainEnd end) {
     static const char *const why[] = {"", "missing", "damaged", "a loop", "too long", "unreadable"};
+    return why[end];
+}
+
+std::string chain_text(const PictureChain &chain) {
     std::string text;
     for (int i = 0; i < chain.count; ++i)
         text += (i ? " < " : "") + std::string(chain.links[i].name);
     if (chain.end != CHAIN_COMPLETE)
-        text += " < " + std::string(chain.end_name) + " (" + why[chain.end] + ")";
+        text += " < " + std::string(chain.end_name) + " (" + chain_end_word(chain.end) + ")";
     return text;
 }

@@ -38,6 +38,8 @@ void read_chain(const char *name, PictureChain &chain);
 // Whether a file holds a whole header and both edges and a header with a
 // usable region and depth; on true the header is in *header.
 bool read_sound_header(const char *name, PictureHeader &header, ChainEnd &problem);
+// "missing", "damaged", ... for a walk that stopped short; "" when complete.
+const char *chain_end_word(ChainEnd end);
 // "deep.orx < sea.orx < all.orx", and where the walk stopped short
 // ("... < lost.orx (missing)").
 std::string chain_text(const PictureChain &chain);

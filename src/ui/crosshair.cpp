@@ -15,6 +15,7 @@
 #include "state/state.h"
 #include "store/pool.h"
 #include "store/records.h"
+#include "ui/shown_picture.h"
 
 // The pixel pointers are given the line-save buffers at start-up.
 Crosshair work_cursor = {-1, -1, nullptr, nullptr, -1, 0};
@@ -23,6 +24,7 @@ Crosshair zoom_cursor = {-1, -1, nullptr, nullptr, -1, 0};
 enum { MAGNIFIER_REACH = 8, SQUARE_X = 451, SQUARE_Y = 116, SQUARE_PITCH = 5 };
 enum { READOUT_X = 420, READOUT_Y = 188 };
 enum { SHOWN_NOTHING = -1, SHOWN_PROBE = -2 };
+enum : int32_t { SWATCH_COUNT_LIMIT = 1000000 };
 
 static const char damaged_message[] = "Error - Picture data damaged - Fatal.";
 
@@ -146,18 +148,22 @@ static void erase_readout(const Crosshair &cursor) {
     if (cursor.shown == SHOWN_PROBE)
         draw_long_number(READOUT_X, READOUT_Y, cursor.shown_probe, 0);
     else
-        draw_number(READOUT_X, READOUT_Y, cursor.shown, 0);
+        draw_long_number(READOUT_X, READOUT_Y, cursor.shown, 0);
     draw_swatch(0);
 }
 
 // A point that did not escape is shown as the depth, in black.
-static void show_count(Crosshair &cursor, int16_t count) {
-    int16_t shown = count;
-    if (count == picture_header.depth + 1 || count == 0)
-        shown = picture_header.depth;
+static void show_count(Crosshair &cursor, int32_t count) {
+    int32_t depth = shown_depth();
+    int32_t shown = count;
+    if (count == depth + 1 || count == 0)
+        shown = depth;
     erase_readout(cursor);
-    draw_number(READOUT_X, READOUT_Y, shown, colour_text);
-    draw_swatch(static_cast<uint8_t>(colour_of(count)));
+    draw_long_number(READOUT_X, READOUT_Y, shown, colour_text);
+    // A deep picture's count of seven digits or more reaches under the
+    // swatch: the magnifier shows its colour instead.
+    if (shown < SWATCH_COUNT_LIMIT)
+        draw_swatch(static_cast<uint8_t>(colour_of_count(count, depth)));
     cursor.shown = shown;
 }
 
@@ -178,8 +184,8 @@ void crosshair_move(Crosshair &cursor, int16_t x, int16_t y) {
     // A negative count only comes from a damaged file (a record cut short
     // reads as -1): it is not shown, so that it can never be taken for the
     // readout's own "nothing shown" and be left on the screen.
-    int16_t count = 0;
-    if (stored_count(x, y, &count) && count >= 0)
+    int32_t count = 0;
+    if (shown_count(x, y, &count) && count >= 0)
         show_count(cursor, count);
     else
         show_no_count(cursor);
@@ -187,8 +193,9 @@ void crosshair_move(Crosshair &cursor, int16_t x, int16_t y) {
 
 void crosshair_show_probe(Crosshair &cursor, int32_t value) {
     erase_readout(cursor);
-    draw_long_number(READOUT_X, READOUT_Y, value, colour_text);
+    // The swatch is blanked first: a deep probe's seven digits reach into it.
     draw_swatch(0);
+    draw_long_number(READOUT_X, READOUT_Y, value, colour_text);
     cursor.shown_probe = value;
     cursor.shown = SHOWN_PROBE;
 }

@@ -9,7 +9,7 @@ struct Crosshair {
     int16_t cursor_y;
     uint8_t *column_pixels;  // 401 pixels under the vertical line
     uint8_t *row_pixels;     // 401 pixels under the horizontal line
-    int16_t shown;           // -1 nothing, -2 a probe value, else the count shown
+    int32_t shown;           // -1 nothing, -2 a probe value, else the count shown
     int32_t shown_probe;
 };
 

@@ -6,18 +6,23 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <strings.h>
 
 #include "display/panel.h"
 #include "display/screen.h"
 #include "display/text.h"
+#include "state/geometry.h"
 #include "state/state.h"
+#include "store/deep_file.h"
 #include "store/picture_file.h"
 #include "store/picture_text.h"
 #include "ui/key_help.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
 #include "ui/overview.h"
+#include "ui/shown_picture.h"
 #include "ui/status.h"
 #include "ui/work_mode.h"
 
@@ -44,6 +49,8 @@ const char delete_question[] = "Are you sure ? (Y/N)";
 const char overview_name[] = "ALL.ORX";
 const char open_failed_prefix[] = "Error - Can't open file '";
 const char open_failed_suffix[] = ".orx' - Fatal.";
+const char deep_refused_message[] = "Can't open this deep picture.";
+const char deep_damaged_text[] = "DAMAGED";
 
 // The grid: 25 rows to a column, five columns; a shown name is cut so that
 // it stays in its column.
@@ -56,8 +63,16 @@ void entry_position(int16_t k, int16_t *x, int16_t *y) {
     *y = static_cast<int16_t>(GRID_Y + ROW_PITCH * (k % GRID_ROWS));
 }
 
+// A deep picture is marked with a star after its name, so that it is told
+// apart from an .orx picture of the same name.
 void listed_name(int16_t k, char out[PLATFORM_NAME_MAX]) {
     shown_name(file_slots[k], PLATFORM_NAME_MAX, out);
+    if (is_deep_file_name(file_slots[k])) {
+        size_t length = std::strlen(out);
+        size_t at = length < LISTED_CHARS - 1 ? length : LISTED_CHARS - 1;
+        out[at] = '*';
+        out[at + 1] = '\0';
+    }
     out[LISTED_CHARS] = '\0';
 }
 
@@ -208,6 +223,8 @@ void mark_file_menu_item(int16_t item) {
     mark_menu_item(file_items, &file_menu_mark, item);
 }
 
+static void show_deep_head(const char *name);
+
 void select_file(int16_t index) {
     if (index == -5) {
         selected_file = 0;
@@ -220,18 +237,52 @@ void select_file(int16_t index) {
     if (selected_file >= 0 && selected_file < file_count)
         draw_entry(selected_file, false);
     draw_entry(index, true);
-    if (read_picture_header(file_slots[index]) != 0)
-        header_unreadable(index);
     selected_file = index;
-    show_picture_info(file_slots[index]);
+    if (is_deep_file_name(file_slots[index])) {
+        show_deep_head(file_slots[index]);
+    } else {
+        if (read_picture_header(file_slots[index]) != 0)
+            header_unreadable(index);
+        show_picture_info(file_slots[index]);
+    }
     describe_screenshot_as(file_slots[index]);
 }
 
+// A deep picture's head on the info box; a damaged one says so there and is
+// refused when loaded.
+static void show_deep_head(const char *name) {
+    DeepFile head;
+    std::string why;
+    if (deep_file_read_head(name, head, why)) {
+        show_deep_info(name, head);
+        return;
+    }
+    char shown[PLATFORM_NAME_MAX];
+    clear_name_fields();
+    shown_name(name, PLATFORM_NAME_MAX, shown);
+    show_file_name(shown);
+    show_origin_name(deep_damaged_text);
+}
+
 int16_t load_for_work(int16_t index) {
+    DeepFile deep;
+    std::string why;
+    // A damaged deep picture is refused before the screen changes.
+    bool is_deep = is_deep_file_name(file_slots[index]);
+    if (is_deep && !read_window_deep_file(file_slots[index], deep, why)) {
+        status_refused(why);
+        wait_with_note(deep_refused_message, colour_label);
+        return 1;
+    }
     describe_screenshot_as(nullptr);
     clear_work_area(true);
-    load_picture(file_slots[index]);
-    show_depth_marker();
+    if (is_deep) {
+        show_deep_picture(std::move(deep), file_slots[index]);
+    } else {
+        load_picture(file_slots[index]);
+        show_orx_picture();
+    }
+    show_depth_marker_of(shown_depth());
     work_mode();
     erase_depth_marker();
     return 0;
@@ -239,12 +290,24 @@ int16_t load_for_work(int16_t index) {
 
 // The listed pictures whose parent is the picture at index (names match
 // without regard to case, as files are found).
+// The parent a listed picture of either kind names; empty when it names none
+// or cannot be read.
+static std::string parent_of(const char *name) {
+    if (is_deep_file_name(name)) {
+        DeepFile head;
+        std::string why;
+        return deep_file_read_head(name, head, why) ? head.parent : std::string();
+    }
+    PictureHeader header;
+    if (read_header_of(name, header) != 0)
+        return std::string();
+    return std::string(header.parent_name, strnlen(header.parent_name, NAME_SIZE));
+}
+
 static int16_t children_of(int16_t index) {
     int16_t children = 0;
-    PictureHeader header;
     for (int16_t k = 0; k < file_count; ++k)
-        if (k != index && read_header_of(file_slots[k], header) == 0 &&
-            strcasecmp(header.parent_name, file_slots[index]) == 0)
+        if (k != index && strcasecmp(parent_of(file_slots[k]).c_str(), file_slots[index]) == 0)
             ++children;
     return children;
 }

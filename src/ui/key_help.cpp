@@ -34,8 +34,16 @@ const KeyLine work_mode_keys[] = {
     {"Insert", "toggle jump mode"},
     {"PgUp/PgDn, Enter", "choose and run SET TOP LEFT CORNER, CHANGE PALLETTE, COLOR CYCLE, "
                          "DIPSTICK, TRACE ORIGIN"},
+    {"D", "zoom on as a deep picture (NAME.orxd, depth up to 10,000,000), past the end stop too; "
+          "on a deep picture SET TOP LEFT CORNER does the same"},
+    {"N", "find the nucleus of lowest period about the crosshair and move the crosshair to it "
+          "(the title gives its period and size)"},
+    {"S", "smooth colour on or off, its density chosen from the picture's values"},
+    {"+/-", "smooth colour denser or sparser"},
     {"Esc", "back to the file menu"},
-    {"Ctrl+C", "copy the orxtool at line that makes this picture again (the title shows it)"},
+    {"Ctrl+C", "copy the orxtool line that makes this picture again: orxtool at, or on a deep "
+               "picture orxtool deep --from; at the end stop the deep --from line of the square "
+               "about the crosshair (the title shows it)"},
     {"click", "on the picture: the crosshair goes there; on an item: highlight it"},
     {"double-click", "on an item: run it"},
 };
@@ -52,13 +60,13 @@ const KeyLine zoom_keys[] = {
 };
 
 const KeyLine name_keys[] = {
-    {"characters", "the name, up to 15 (no / or \\, not starting with a point)"},
+    {"characters", "the name, up to 15 (14 for a deep picture; no / or \\, not starting with a point)"},
     {"Backspace", "remove the last character"},
     {"Enter", "accept it; an empty name cancels the zoom"},
 };
 
 const KeyLine depth_keys[] = {
-    {"digits", "the iteration limit, 1 ... 32,000"},
+    {"digits", "the iteration limit, 1 ... 32,000 (a deep picture: 1 ... 10,000,000)"},
     {"Backspace", "remove the last digit"},
     {"Enter", "accept it; a depth out of range is asked again"},
     {"Y", "at \"Begin process ? (Y/N)\": compute the picture; any other key cancels"},
@@ -77,7 +85,7 @@ const KeyLine trace_keys[] = {
 };
 
 const KeyLine computing_keys[] = {
-    {"Print Screen/Pause", "interrupt a zoom: the interrupt menu opens and the computation waits"},
+    {"Print Screen/Pause", "interrupt a zoom, deep ones too: the interrupt menu opens and the computation waits"},
 };
 
 const KeyLine interrupt_keys[] = {
@@ -138,13 +146,15 @@ const char title_notes[] =
     "**Window title**: the status line; every status ends with \"F1: keys\" (in an empty "
     "folder it comes first). In the file menu the folder and how many pictures it holds; at "
     "DELETE the picture that would go and how many pictures of the folder were zoomed from "
-    "it; in work mode the picture's name and its parent's, its depth, the palette shown "
-    "(1 ... 6), the point under the crosshair as complex coordinates rounded to the digits "
-    "its spacing tells apart, and the point spacing to three digits (Ctrl+C copies the exact "
-    "values as an orxtool at line); while a zoom square is sized its side and the "
+    "it; in work mode the picture's name and its parent's, its depth (a deep picture: its "
+    "level too), the palette shown (1 ... 6), the point under the crosshair as complex "
+    "coordinates rounded to the digits its spacing tells apart (a deep picture's long ones "
+    "cut to their leading and last digits), the point spacing to three digits, smooth "
+    "colour and its density when on, and at the end stop that D goes on (Ctrl+C copies the "
+    "exact values as an orxtool line); what N found; while a zoom square is sized its side and the "
     "magnification it gives, then what the name field, the depth field and the questions "
     "after them ask and which keys answer; during a computation the cells finished of "
-    "1,600, the time elapsed and, once it can be told, the time left (the cells still to do "
+    "1,600 (a deep picture: the share done of the whole computation), the time elapsed and, once it can be told, the time left (the cells still to do "
     "at the average time the cells done took, waits in the interrupt menu left out); what "
     "colour cycling, the dipstick, a trace and the interrupt menu are doing and which keys "
     "go on; after a screenshot its file "

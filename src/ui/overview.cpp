@@ -13,6 +13,7 @@
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/key_help.h"
+#include "ui/shown_picture.h"
 #include "ui/status.h"
 #include "ui/work_mode.h"
 
@@ -25,5 +26,6 @@ void new_overview_picture(void) {
     use_help(HELP_COMPUTING);
     compute_with_progress(false);
     save_picture("all.orx");
+    show_orx_picture();
     work_mode();
 }

@@ -13,19 +13,27 @@
 #include "engine/region.h"
 #include "platform/platform.h"
 #include "state/end_stop.h"
+#include "state/geometry.h"
 #include "state/state.h"
+#include "ui/shown_picture.h"
 #include "ui/status.h"
 
 namespace {
 
 const char picture_extension[] = ".orx";
 
+const char deep_extension[] = ".orxd";
+
 // current_name without its extension, as at takes NAME.
 std::string picture_name(void) {
     std::string name(current_name, strnlen(current_name, NAME_SIZE));
-    size_t extension = sizeof picture_extension - 1;
-    if (name.size() > extension && strcasecmp(name.c_str() + name.size() - extension, picture_extension) == 0)
-        name.resize(name.size() - extension);
+    for (const char *extension : {deep_extension, picture_extension}) {
+        size_t length = std::strlen(extension);
+        if (name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0) {
+            name.resize(name.size() - length);
+            break;
+        }
+    }
     return name;
 }
 
@@ -55,9 +63,41 @@ RemakeKind remake_line(std::string &line) {
     return exact ? REMAKE_EXACT : REMAKE_NEAREST;
 }
 
-void copy_remake_line(void) {
+std::string deep_remake_line(void) {
+    int x0, y0, side;
+    shown_origin(&x0, &y0, &side);
+    std::string parent = shown_parent();
+    return "orxtool deep --from " + shell_word(parent) + " " + std::to_string(x0) + " " + std::to_string(y0) +
+           " " + std::to_string(side) + " " + std::to_string(shown_depth()) + " " +
+           shell_word(picture_name() + ".png");
+}
+
+// The square of DEEP_STEP_SIDE points about (x, y), moved in where it would
+// reach past the picture, so that deep --from always takes it.
+std::string deep_step_line(int16_t x, int16_t y) {
+    auto corner = [](int16_t v) {
+        int c = v - DEEP_STEP_SIDE / 2;
+        return c < 0 ? 0 : c > LAST_POINT - DEEP_STEP_SIDE ? LAST_POINT - DEEP_STEP_SIDE : c;
+    };
+    std::string name = picture_name();
+    std::string file(current_name, strnlen(current_name, NAME_SIZE));
+    return "orxtool deep --from " + shell_word(file) + " " + std::to_string(corner(x)) +
+           " " + std::to_string(corner(y)) + " " + std::to_string(DEEP_STEP_SIDE) + " " +
+           std::to_string(picture_header.depth) + " " + shell_word(name + "-deep.png");
+}
+
+void copy_remake_line(int16_t x, int16_t y) {
     std::string line;
-    RemakeKind kind = remake_line(line);
+    RemakeKind kind;
+    if (shown_is_deep()) {
+        line = deep_remake_line();
+        kind = REMAKE_EXACT;
+    } else if (at_end_stop(picture_header.step)) {
+        line = deep_step_line(x, y);
+        kind = REMAKE_DEEP_STEP;
+    } else {
+        kind = remake_line(line);
+    }
     platform_set_clipboard(line.c_str());
     status_copied(line, kind);
 }

@@ -15,6 +15,9 @@
 #include "platform/platform.h"
 #include "store/extended_text.h"
 #include "store/pool.h"
+#include "state/end_stop.h"
+#include "ui/shown_picture.h"
+#include "ui/smooth_view.h"
 
 namespace {
 
@@ -40,6 +43,11 @@ uint32_t wait_started_ms;
 bool waiting;
 bool computation_interruptible;
 bool computing;
+// A deep computation's share done of the whole, 0 ... 1; negative while an
+// .orx picture is computed. Written by the deep progress calls below.
+double deep_done = -1;
+double deep_seconds_left = 0;
+const char *deep_name = "";
 
 void set_status(const std::string &text) {
     platform_set_status((text + " | " + keys_hint).c_str());
@@ -60,20 +68,20 @@ std::string magnification(long double factor) {
     return text;
 }
 
-std::string spacing_text(long double step) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3Lg", step);
-    return text;
+// 999998 as "999,998".
+std::string grouped(unsigned long value) {
+    std::string digits = std::to_string(value), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
-// A complex value as "RE + IMi"; the sign goes with the imaginary part's
-// text, so that a part that rounds to zero shows no minus.
-std::string complex_text(long double re, long double im, long double spacing) {
-    std::string im_text = point_decimal(im, spacing);
-    bool minus = im_text[0] == '-';
-    if (minus)
-        im_text.erase(0, 1);
-    return point_decimal(re, spacing) + (minus ? " - " : " + ") + im_text + "i";
+std::string smooth_note(void) {
+    std::string text = smooth_colour_text();
+    return text.empty() ? text : " | " + text;
 }
 
 std::string minutes_seconds(uint32_t ms) {
@@ -95,10 +103,23 @@ std::string time_left(int cells, uint32_t working_ms) {
     return ", about " + minutes_seconds(static_cast<uint32_t>(left_ms)) + " left";
 }
 
+// A deep picture's progress: the share done of the whole computation and
+// the time the render estimates it still takes, once it has run a while.
+std::string deep_share_and_time(uint32_t elapsed, uint32_t working_ms) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.1f%% done, %s elapsed", 100 * deep_done, minutes_seconds(elapsed).c_str());
+    std::string result = text;
+    if (deep_done > 0 && deep_done < 1 && working_ms >= ESTIMATE_MS && deep_seconds_left >= 0)
+        result += ", about " + minutes_seconds(static_cast<uint32_t>(deep_seconds_left * 1000)) + " left";
+    return result;
+}
+
 std::string cells_and_time(void) {
     uint32_t now = platform_milliseconds();
     uint32_t elapsed = now - computation_start_ms;
     uint32_t idle = waited_ms + (waiting ? now - wait_started_ms : 0);
+    if (deep_done >= 0)
+        return deep_share_and_time(elapsed, elapsed - idle);
     int cells = static_cast<int>(pool_cells);
     char text[80];
     std::snprintf(text, sizeof text, "%d of 1,600 cells, %s elapsed", cells,
@@ -106,8 +127,12 @@ std::string cells_and_time(void) {
     return text + time_left(cells, elapsed - idle);
 }
 
+std::string computed_picture(void) {
+    return deep_done >= 0 ? shown(deep_name, PLATFORM_NAME_MAX) + " (deep)" : current_picture();
+}
+
 void show_progress(void) {
-    std::string text = "computing " + current_picture() + ": " + cells_and_time();
+    std::string text = "computing " + computed_picture() + ": " + cells_and_time();
     if (computation_interruptible)
         text += std::string(" | ") + interrupt_note;
     set_status(text);
@@ -172,16 +197,19 @@ void status_delete(const char *name, int16_t children) {
 }
 
 void status_work_mode(int16_t x, int16_t y) {
-    std::string parent = picture_header.parent_name[0] != 0
-                             ? "from " + shown(picture_header.parent_name, NAME_SIZE)
+    std::string parent_file = shown_parent();
+    std::string parent = !parent_file.empty() ? "from " + shown(parent_file.c_str(), PLATFORM_NAME_MAX)
                          : current_picture() == "ALL" ? std::string("the overview")
                                                       : std::string("no parent");
     // The very values the dipstick iterates, to the digits the spacing tells apart.
-    long double step = picture_header.step;
-    set_status(current_picture() + " (" + parent + ") | depth " +
-               std::to_string(picture_header.depth) + " | palette " +
-               std::to_string(shown_palette_number()) + " | " +
-               complex_text(point_re(x), point_im(y), step) + " | spacing " + spacing_text(step));
+    std::string text = current_picture() + " (" + parent + ") | depth " + std::to_string(shown_depth());
+    if (shown_is_deep())
+        text += " | deep, level " + std::to_string(shown_level());
+    text += " | palette " + std::to_string(shown_palette_number()) + " | " + shown_point_text(x, y) +
+            " | spacing " + shown_spacing();
+    if (!shown_is_deep() && at_end_stop(picture_header.step))
+        text += " | end stop: D zooms on as a deep picture";
+    set_status(text + smooth_note());
 }
 
 void status_copied(const std::string &line, RemakeKind kind) {
@@ -190,6 +218,8 @@ void status_copied(const std::string &line, RemakeKind kind) {
         text += " (no decimal centre gives this corner to the last bit: the nearest)";
     else if (kind == REMAKE_REFUSED)
         text += " (orxtool at refuses this square: its span is above 8 or past the end stop)";
+    else if (kind == REMAKE_DEEP_STEP)
+        text += " (the end stop: a deep picture of the 40-point square about the crosshair)";
     set_status(text);
 }
 
@@ -197,6 +227,9 @@ void status_zoom_square(int16_t size) {
     std::string text = "zoom square " + std::to_string(size) + " points";
     if (size == 0) {
         text += ": a single point";
+    } else if (shown_is_deep()) {
+        text += ": magnification " + magnification(static_cast<long double>(PICTURE_SIDE) / size) +
+                " (a deep picture of level " + std::to_string(shown_level()) + ")";
     } else {
         long double span = static_cast<long double>(size) * picture_header.step;
         text += ": magnification " + magnification(static_cast<long double>(PICTURE_SIDE) / size) +
@@ -213,6 +246,10 @@ void status_depth_field(void) {
     set_status("depth of " + current_picture() + ": type 1 ... 32,000, Enter accepts");
 }
 
+void status_deep_depth_field(void) {
+    set_status("depth of the deep picture " + current_picture() + ": type 1 ... 10,000,000, Enter accepts");
+}
+
 void status_replace(void) {
     set_status(current_picture() + " exists: Y replaces it, any other key asks for another name");
 }
@@ -226,10 +263,22 @@ void status_cycling(bool paused) {
                       : "colour cycling: Tab pauses, Esc stops");
 }
 
-void status_dipstick(int16_t x, int16_t y) {
-    set_status("dipstick: iterating " + complex_text(point_re(x), point_im(y), picture_header.step) +
-               " up to 999,998 times");
+void status_dipstick(int16_t x, int16_t y, int32_t limit) {
+    set_status("dipstick: iterating " + shown_point_text(x, y) + " up to " + grouped(static_cast<unsigned long>(limit)) + " times");
 }
+
+void status_end_stop(void) {
+    set_status("end stop: 80-bit arithmetic zooms no finer here; any key goes back, then D zooms on "
+               "as a deep picture");
+}
+
+void status_deep_end_reached(void) {
+    set_status("deep end: a child would have its points less than 1e-4800 apart; any key goes back");
+}
+
+void status_refused(const std::string &why) { set_status("refused: " + why); }
+
+void status_nucleus(const std::string &text) { set_status(text); }
 
 void status_trace(const std::string &trail, bool has_parent) {
     set_status("tracing " + trail + (has_parent ? ": Enter for the next parent, Space to work on it"
@@ -248,6 +297,32 @@ void status_reset(void) {
     waiting = false;
     computation_interruptible = false;
     computing = false;
+    deep_done = -1;
+    deep_name = "";
+}
+
+void status_deep_begin(const char *name, bool interruptible) {
+    computation_start_ms = platform_milliseconds();
+    waited_ms = 0;
+    waiting = false;
+    computation_interruptible = interruptible;
+    deep_done = 0;
+    deep_seconds_left = -1;
+    deep_name = name;
+    computing = true;
+    show_progress();
+    platform_set_ticker(show_progress);
+}
+
+void status_deep_progress(double done, double seconds_left) {
+    deep_done = done < 0 ? 0 : done > 1 ? 1 : done;
+    deep_seconds_left = seconds_left;
+}
+
+void status_deep_end(void) {
+    platform_set_ticker(nullptr);
+    computing = false;
+    deep_done = -1;
 }
 
 Ticker pause_progress(void) {
@@ -256,7 +331,7 @@ Ticker pause_progress(void) {
     platform_set_ticker(nullptr);
     wait_started_ms = platform_milliseconds();
     waiting = true;
-    set_status("computing " + current_picture() + " waits: " + cells_and_time() + " | " +
+    set_status("computing " + computed_picture() + " waits: " + cells_and_time() + " | " +
                interrupt_menu_note);
     return resume_progress;
 }

@@ -37,12 +37,13 @@ void status_zoom_square(int16_t size);
 // of that name, and the question whether to compute it.
 void status_name_field(void);
 void status_depth_field(void);
+void status_deep_depth_field(void);
 void status_replace(void);
 void status_begin(void);
 // Colour cycling runs, or waits for Tab.
 void status_cycling(bool paused);
-// The dipstick iterates the point (x, y).
-void status_dipstick(int16_t x, int16_t y);
+// The dipstick iterates the point (x, y) up to limit times.
+void status_dipstick(int16_t x, int16_t y, int32_t limit);
 // The pictures a trace has walked, the one shown first ("ALL < SEA1"), and
 // whether the one shown has a parent to go on to.
 void status_trace(const std::string &trail, bool has_parent);
@@ -53,6 +54,19 @@ void status_trace_failed(const char *child, const char *parent_file);
 // (nullptr outside a computation).
 Ticker pause_progress(void);
 
+// A deep picture named `name` is computed: its progress as a share of the
+// whole computation, 0 ... 1, with the time elapsed and left in the title.
+void status_deep_begin(const char *name, bool interruptible);
+void status_deep_progress(double done, double seconds_left);
+void status_deep_end(void);
+// At the end stop: the note's key wait, and that D goes on.
+void status_end_stop(void);
+// A deep zoom cannot go deeper: the points would be too close.
+void status_deep_end_reached(void);
+// A deep picture was refused (damaged, of another grid): why.
+void status_refused(const std::string &why);
+// N: the nucleus found (period and size) or why none was.
+void status_nucleus(const std::string &text);
 // Back to the state of a fresh program: no computation under way.
 void status_reset(void);
 

@@ -17,6 +17,7 @@
 #include "ui/crosshair.h"
 #include "ui/key_help.h"
 #include "ui/menu.h"
+#include "ui/shown_picture.h"
 #include "ui/status.h"
 #include "ui/work_mode.h"
 
@@ -29,18 +30,13 @@ const char last_parent_prompt[] = "<SPACE> Work mode";
 // A parent is looked for only as a plain name in the current folder, and
 // only when the field holds a whole name: anything else is a parent that
 // cannot be opened.
-bool parent_name_is_plain(void) {
-    const char *name = picture_header.parent_name;
-    const void *end = std::memchr(name, 0, NAME_SIZE);
-    if (end == nullptr)
-        return false;
-    size_t length = static_cast<const char *>(end) - name;
-    return std::memchr(name, '/', length) == nullptr && std::memchr(name, '\\', length) == nullptr;
+bool parent_name_is_plain(const std::string &name) {
+    return name.size() < NAME_SIZE && name.find_first_of("/\\") == std::string::npos;
 }
 
 // The square a child was zoomed from, on its parent.
-void draw_origin_square(int16_t origin_x, int16_t origin_y, int16_t origin_size) {
-    int x = origin_x + POINT_SCREEN_X, y = origin_y + POINT_SCREEN_Y, s = -origin_size;
+void draw_origin_square(int origin_x, int origin_y, int side) {
+    int x = origin_x + POINT_SCREEN_X, y = origin_y + POINT_SCREEN_Y, s = side;
     draw_line(x, y, x + s, y, colour_accent);
     draw_line(x, y + s, x + s, y + s, colour_accent);
     draw_line(x, y, x, y + s, colour_accent);
@@ -53,21 +49,21 @@ enum TraceStep : int16_t { TRACE_SHOWN = 0, TRACE_NO_PARENT = 1 };
 // the square of its child. TRACE_NO_PARENT: the parent cannot be opened
 // (nothing changed).
 TraceStep trace_step(char on_screen[NAME_SIZE]) {
-    int16_t origin_x = picture_header.origin_x;
-    int16_t origin_y = picture_header.origin_y;
-    int16_t origin_size = picture_header.origin_size;
-    if (!parent_name_is_plain())
+    int origin_x, origin_y, origin_side;
+    shown_origin(&origin_x, &origin_y, &origin_side);
+    std::string parent_file = shown_parent();
+    if (!parent_name_is_plain(parent_file))
         return TRACE_NO_PARENT;
-    char parent[NAME_SIZE];
-    std::memcpy(parent, picture_header.parent_name, NAME_SIZE);
-    if (load_parent_picture(parent) != 0)
+    char parent[NAME_SIZE] = {};
+    std::memcpy(parent, parent_file.c_str(), parent_file.size());
+    if (!load_shown_parent(parent))
         return TRACE_NO_PARENT;
     draw_picture_frame();
     std::memcpy(current_name, parent, NAME_SIZE);
     std::memcpy(on_screen, parent, NAME_SIZE);
     show_note(trace_prompt, colour_text);
-    draw_origin_square(origin_x, origin_y, origin_size);
-    show_picture_info(current_name);
+    draw_origin_square(origin_x, origin_y, origin_side);
+    show_shown_info();
     return TRACE_SHOWN;
 }
 
@@ -82,8 +78,8 @@ std::string shown_as_on_panel(const char *name) {
 // the cursor in the middle. note is the text now on the note line.
 void work_on_shown_picture(const char on_screen[NAME_SIZE], const char *note) {
     std::memcpy(current_name, on_screen, NAME_SIZE);
-    load_picture(on_screen);
-    show_picture_info(current_name);
+    redraw_shown_picture();
+    show_shown_info();
     draw_picture_frame();
     draw_box(READOUT_BOX.x1, READOUT_BOX.y1, READOUT_BOX.x2, READOUT_BOX.y2, colour_frame, 0);
     crosshair_reset(work_cursor);
@@ -94,8 +90,8 @@ void work_on_shown_picture(const char on_screen[NAME_SIZE], const char *note) {
 }
 
 // A picture without a parent is simply read again and redrawn.
-void retrace_root(const char on_screen[NAME_SIZE], int16_t x, int16_t y) {
-    load_picture(on_screen);
+void retrace_root(int16_t x, int16_t y) {
+    redraw_shown_picture();
     draw_picture_frame();
     crosshair_move(work_cursor, x, y);
     show_note(work_prompt, colour_text);
@@ -109,8 +105,7 @@ void retrace_root(const char on_screen[NAME_SIZE], int16_t x, int16_t y) {
 bool trace_failed(const char on_screen[NAME_SIZE], const char *note) {
     if (note != nullptr)
         erase_note(note);
-    std::string looked_for(picture_header.parent_name, strnlen(picture_header.parent_name, NAME_SIZE));
-    status_trace_failed(on_screen, looked_for.c_str());
+    status_trace_failed(on_screen, shown_parent().c_str());
     wait_with_note(trace_failed_message, colour_text);
     if (note == nullptr) {
         show_note(work_prompt, colour_text);
@@ -125,8 +120,8 @@ bool trace_failed(const char on_screen[NAME_SIZE], const char *note) {
 bool trace_origin(int16_t x, int16_t y) {
     char on_screen[NAME_SIZE];
     std::memcpy(on_screen, current_name, NAME_SIZE);
-    if (picture_header.parent_name[0] == 0) {
-        retrace_root(on_screen, x, y);
+    if (shown_parent().empty()) {
+        retrace_root(x, y);
         return false;
     }
     erase_note(work_prompt);
@@ -138,7 +133,7 @@ bool trace_origin(int16_t x, int16_t y) {
         note = trace_prompt;
         trail = shown_as_on_panel(on_screen) + " < " + trail;
         use_help(HELP_TRACE);
-        status_trace(trail, picture_header.parent_name[0] != 0);
+        status_trace(trail, !shown_parent().empty());
         for (;;) {
             int key = read_key();
             if (key == KEY_SPACE) {
@@ -147,7 +142,7 @@ bool trace_origin(int16_t x, int16_t y) {
             }
             if (key != KEY_ENTER)
                 continue;
-            if (picture_header.parent_name[0] != 0)
+            if (!shown_parent().empty())
                 break;
             erase_note(note);
             note = last_parent_prompt;

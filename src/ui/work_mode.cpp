@@ -13,6 +13,10 @@
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
+#include "ui/deep_compute.h"
+#include "ui/nucleus_aim.h"
+#include "ui/shown_picture.h"
+#include "ui/smooth_view.h"
 #include "ui/cycle.h"
 #include "ui/key_help.h"
 #include "ui/menu.h"
@@ -49,6 +53,12 @@ const char *const work_items[WORK_ITEMS] = {
 
 // On the note line while the dipstick's long iteration runs.
 const char probe_wait_text[] = "This might take a while, please wait ...";
+// A deep picture whose children would have their points closer than the
+// deep render goes: level 4798 and finer.
+const char deep_end_message[] = "Deep end! No finer zoom is possible.";
+enum : long { DEEP_LEVEL_LAST = 4797 };
+// The dipstick's limit, as the 80-bit probe's; a deeper picture's own depth.
+enum : int32_t { PROBE_LIMIT = 999998 };
 
 void show_work_menu(int16_t item) {
     draw_menu(work_items, WORK_ITEMS);
@@ -91,16 +101,25 @@ bool move_cursor(int key, int16_t *x, int16_t *y) {
     }
 }
 
-// SET TOP LEFT CORNER. WORK_ABANDONED when work mode has to end; the
-// cursor goes back to the middle after a new picture.
-WorkModeResult set_top_left_corner(int16_t item, int16_t *x, int16_t *y) {
-    if (at_end_stop(picture_header.step)) {
-        erase_note(work_prompt);
-        wait_with_note(end_stop_message, colour_label);
-        show_note(work_prompt, colour_text);
-        return WORK_LEFT;
-    }
-    ZoomResult result = zoom_dialogue(*x, *y);
+// A zoom refused with a note and a key, in the end stop's manner.
+WorkModeResult refuse_zoom(const char *message, void (*status)(void)) {
+    erase_note(work_prompt);
+    status();
+    wait_with_note(message, colour_label);
+    show_note(work_prompt, colour_text);
+    return WORK_LEFT;
+}
+
+// SET TOP LEFT CORNER (deep_child false) and D (true). WORK_ABANDONED when
+// work mode has to end; the cursor goes back to the middle after a new
+// picture. A deep picture's children are deep ones whichever key asks.
+WorkModeResult set_top_left_corner(int16_t item, int16_t *x, int16_t *y, bool deep_child) {
+    deep_child = deep_child || shown_is_deep();
+    if (!deep_child && at_end_stop(picture_header.step))
+        return refuse_zoom(end_stop_message, status_end_stop);
+    if (shown_is_deep() && shown_level() > DEEP_LEVEL_LAST)
+        return refuse_zoom(deep_end_message, status_deep_end_reached);
+    ZoomResult result = deep_child ? deep_zoom_dialogue(*x, *y) : zoom_dialogue(*x, *y);
     if (result == ZOOM_ABANDONED) {
         erase_note(work_prompt);
         return WORK_ABANDONED;
@@ -110,12 +129,14 @@ WorkModeResult set_top_left_corner(int16_t item, int16_t *x, int16_t *y) {
     show_work_menu(item);
     if (result == ZOOM_CANCELLED) {
         // The dialogue left the child's values in the header.
-        if (read_picture_header(current_name) != 0) {
+        if (!reread_shown_picture()) {
             erase_note(work_prompt);
             return WORK_ABANDONED;
         }
-        show_picture_info(current_name);
+        show_shown_info();
     } else {
+        if (!deep_child)
+            show_orx_picture();
         crosshair_reset(work_cursor);
         *x = 200;
         *y = 200;
@@ -132,23 +153,46 @@ void color_cycle(void) {
     show_note(work_prompt, colour_text);
 }
 
+// A deep picture's point is iterated as its points were, to the probe's
+// limit or the picture's depth if that is more.
+int32_t deep_dipstick(int16_t x, int16_t y) {
+    int32_t limit = shown_depth() > PROBE_LIMIT ? shown_depth() : PROBE_LIMIT;
+    status_dipstick(x, y, limit);
+    DeepSquare square;
+    shown_child_square(x - 1, y - 1, 2, limit, 3, square);
+    std::string why;
+    return deep_point_count(square, why);
+}
+
 void dipstick(int16_t x, int16_t y) {
     erase_note(work_prompt);
-    long double c_re = point_re(x);
-    long double c_im = point_im(y);
     show_note(probe_wait_text, colour_text);
-    status_dipstick(x, y);
-    int32_t count = deep_probe(c_re, c_im);
+    int32_t count;
+    if (shown_is_deep()) {
+        count = deep_dipstick(x, y);
+    } else {
+        long double c_re = point_re(x);
+        long double c_im = point_im(y);
+        status_dipstick(x, y, PROBE_LIMIT);
+        count = deep_probe(c_re, c_im);
+    }
     erase_note(probe_wait_text);
     crosshair_show_probe(work_cursor, count);
     show_note(work_prompt, colour_text);
+}
+
+// The picture was drawn again: the crosshair takes its lines from it anew.
+void refresh_cursor(int16_t x, int16_t y) {
+    draw_picture_frame();
+    crosshair_reset(work_cursor);
+    crosshair_move(work_cursor, x, y);
 }
 
 // Enter on an item: WORK_ABANDONED when work mode has to end.
 WorkModeResult run_item(int16_t item, int16_t *x, int16_t *y) {
     switch (item) {
     case ITEM_CORNER:
-        return set_top_left_corner(item, x, y);
+        return set_top_left_corner(item, x, y, false);
     case ITEM_PALETTE:
         show_next_palette();
         break;
@@ -216,8 +260,28 @@ WorkModeResult work_mode(void) {
             toggle_jump_mode();
             break;
         case KEY_COPY:
-            copy_remake_line();
+            copy_remake_line(x, y);
             copied = true;
+            break;
+        case 'D':
+        case 'd':
+            if (set_top_left_corner(item, &x, &y, true) == WORK_ABANDONED)
+                return WORK_ABANDONED;
+            break;
+        case 'N':
+        case 'n':
+            copied = aim_at_nucleus(&x, &y);
+            break;
+        case 'S':
+        case 's':
+            toggle_smooth_colour();
+            refresh_cursor(x, y);
+            break;
+        case '+':
+        case '=':
+        case '-':
+            change_smooth_density(key != '-');
+            refresh_cursor(x, y);
             break;
         case KEY_ENTER:
             if (run_item(item, &x, &y) == WORK_ABANDONED)

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "deep/deep.h"
+#include "display/palette.h"
 #include "display/panel.h"
+#include "display/smooth_colour.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "engine/compute.h"
@@ -16,8 +19,12 @@
 #include "state/geometry.h"
 #include "state/names.h"
 #include "state/state.h"
+#include "store/deep_file.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
+#include "ui/deep_compute.h"
+#include "ui/shown_picture.h"
+#include "ui/smooth_view.h"
 #include "ui/interrupt_menu.h"
 #include "ui/key_help.h"
 #include "ui/menu.h"
@@ -31,6 +38,12 @@ const char *const size_items[1] = {"SET SIZE            "};
 const char begin_question[] = "Begin process ? (Y/N)";
 const char interrupt_hint[] = "Press <PRINT-SCREEN> to interrupt";
 const char picture_extension[] = ".orx";
+const char deep_extension[] = ".orxd";
+// A deep picture's name keeps room for its longer extension in current_name.
+enum { DEEP_NAME_CHARS = NAME_SIZE - 1 - (sizeof deep_extension - 1) };
+static_assert(DEEP_NAME_CHARS == 14, "a deep name and .orxd fill current_name");
+const char deep_failed_prefix[] = "Can't compute: ";
+const char write_failed_message[] = "Can't save the deep picture.";
 
 enum : int16_t { DEPTH_MAX = 32000, DEPTH_TOO_LARGE = 32010 };
 enum { GLYPH_WIDTH = 8 };
@@ -113,8 +126,9 @@ int sizing_mouse(int16_t x0, int16_t y0, int16_t *size) {
     return -1;
 }
 
-// The sizing loop: the side of the accepted square, or -1 for Esc.
-int16_t size_square(int16_t x0, int16_t y0) {
+// The sizing loop: the side of the accepted square, or -1 for Esc. Enter
+// on a square smaller than `least` is not taken.
+int16_t size_square(int16_t x0, int16_t y0, int16_t least) {
     int16_t size = 0;
     for (;;) {
         status_zoom_square(size);
@@ -131,18 +145,30 @@ int16_t size_square(int16_t x0, int16_t y0) {
         case KEY_ESC:
             return -1;
         case KEY_ENTER:
-            return size;
+            if (size >= least)
+                return size;
+            break;
         default:
             break;
         }
     }
 }
 
+// The sizing of either dialogue from its start: the side accepted, or -1
+// after Esc, with the square's cursor erased.
+int16_t sized_square(int16_t x0, int16_t y0, int16_t least) {
+    start_sizing(x0, y0);
+    int16_t size = size_square(x0, y0, least);
+    if (size < 0)
+        crosshair_erase(zoom_cursor);
+    return size;
+}
+
 void erase_shown_names(void) {
     char shown[PLATFORM_NAME_MAX];
     shown_name(current_name, NAME_SIZE, shown);
     erase_file_name(shown);
-    shown_name(picture_header.parent_name, NAME_SIZE, shown);
+    shown_name(shown_parent().c_str(), PLATFORM_NAME_MAX, shown);
     erase_origin_name(shown);
 }
 
@@ -157,6 +183,12 @@ void make_child_header(int16_t x0, int16_t y0, int16_t size) {
 }
 
 void show_input_line(const char *label) { draw_note_line(label, colour_label); }
+
+typedef bool (*FieldFilter)(int key, int16_t count);
+
+bool takes_name_character(int key, int16_t count) { return typed_name_takes(key, count); }
+
+bool takes_digit(int key, int16_t) { return key >= '0' && key <= '9'; }
 
 // A question on the note line, answered by one key: Y or y is yes.
 bool answer_is_yes(const char *question) {
@@ -184,20 +216,23 @@ bool name_may_be_used(const char *typed, const char parent[NAME_SIZE]) {
     return !file_exists(current_name) || confirm_replace(typed);
 }
 
-// The child's file name into current_name; false when none was typed. A
-// refused name, or one the user will not replace, asks again.
-bool ask_file_name(const char parent[NAME_SIZE]) {
+int16_t edit_field(int16_t x, int16_t y, char text[FIELD_SIZE], FieldFilter takes, int16_t room);
+
+// The child's file name into current_name, with the extension of its kind;
+// false when none was typed. A refused name, or one the user will not
+// replace, asks again.
+bool ask_file_name(const char parent[NAME_SIZE], const char *extension, int16_t room) {
     char typed[FIELD_SIZE];
     do {
         use_help(HELP_NAME_FIELD);
         status_name_field();
         show_input_line("FILENAME : ");
-        text_field(90, 60, typed);
+        edit_field(90, 60, typed, takes_name_character, room);
         if (typed[0] == 0) {
             current_name[0] = 0;
             return false;
         }
-        std::snprintf(current_name, NAME_SIZE, "%s%s", typed, picture_extension);
+        std::snprintf(current_name, NAME_SIZE, "%s%s", typed, extension);
     } while (!name_may_be_used(typed, parent));
     char shown[PLATFORM_NAME_MAX];
     shown_name(current_name, NAME_SIZE, shown);
@@ -250,22 +285,17 @@ ZoomResult compute_child(void) {
     return ZOOM_NEW_PICTURE;
 }
 
-typedef bool (*FieldFilter)(int key, int16_t count);
-
-bool takes_name_character(int key, int16_t count) { return typed_name_takes(key, count); }
-
-bool takes_digit(int key, int16_t) { return key >= '0' && key <= '9'; }
-
 // The line editor of both fields: typed characters in colour 0 on the input
 // line, Backspace, and Enter or the 0 of an extended key to end (its scan
-// code stays for whoever reads next). A character beyond the fifteenth is
-// ignored. Returns the length of the terminated text.
-int16_t edit_field(int16_t x, int16_t y, char text[FIELD_SIZE], FieldFilter takes) {
+// code stays for whoever reads next). A character beyond the room (fifteen,
+// fourteen for a deep picture's name) is ignored. Returns the length of the
+// terminated text.
+int16_t edit_field(int16_t x, int16_t y, char text[FIELD_SIZE], FieldFilter takes, int16_t room) {
     draw_text(x, y, "", 0);
     int16_t count = 0;
     for (int key = read_key(); key != KEY_ENTER && key != 0; key = read_key()) {
         if (takes(key, count)) {
-            if (count == FIELD_SIZE - 1)
+            if (count == room)
                 continue;
             char typed[2] = {static_cast<char>(key), 0};
             draw_text(text_next_x, text_next_y, typed, 0);
@@ -281,36 +311,143 @@ int16_t edit_field(int16_t x, int16_t y, char text[FIELD_SIZE], FieldFilter take
     return count;
 }
 
-}  // namespace
+// ---- a deep child ------------------------------------------------------------
 
-ZoomResult zoom_dialogue(int16_t x0, int16_t y0) {
-    start_sizing(x0, y0);
-    int16_t size = size_square(x0, y0);
-    if (size < 0) {
-        crosshair_erase(zoom_cursor);
+// The deep depth, 1 ... 10,000,000; asked again until it is in range.
+int32_t ask_deep_depth(void) {
+    use_help(HELP_DEPTH_FIELD);
+    status_deep_depth_field();
+    for (;;) {
+        show_input_line("DEPTH (1 .. 10,000,000) : ");
+        char digits[FIELD_SIZE];
+        edit_field(220, 60, digits, takes_digit, 8);
+        int32_t value = 0;
+        for (const char *digit = digits; *digit != 0; ++digit)
+            value = value * 10 + (*digit - '0');
+        if (value >= 1 && value <= DEEP_DEPTH_MAX) {
+            show_depth_marker_of(value);
+            return value;
+        }
+    }
+}
+
+// The note line tells what went wrong until a key is pressed.
+void deep_zoom_failed(const std::string &why) {
+    status_refused(why);
+    std::string note = why.size() > 40 ? why.substr(0, 40) : why;
+    wait_with_note(note.c_str(), colour_label);
+}
+
+DeepFile deep_file_of(const DeepSquare &square, DeepPicture &picture, const char parent[NAME_SIZE],
+                      int16_t x0, int16_t y0, int16_t size) {
+    DeepFile file;
+    file.re = square.re;
+    file.im = square.im;
+    file.span = square.span;
+    file.precision = square.precision;
+    file.size = PICTURE_POINTS;
+    file.depth = square.depth;
+    file.parent.assign(parent, strnlen(parent, NAME_SIZE));
+    file.origin_x = x0;
+    file.origin_y = y0;
+    file.origin_size = size;
+    file.palette = shown_palette_number();
+    file.counts = std::move(picture.counts);
+    file.smooth_values.assign(picture.smooth.begin(), picture.smooth.end());
+    file.unsettled = std::move(picture.doubtful);
+    std::vector<double> values(file.smooth_values.size(), -1.0);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (file.counts[i] != file.depth + 1)
+            values[i] = file.smooth_values[i];
+    file.density = auto_density(values.data(), values.size());
+    return file;
+}
+
+// The child is computed and saved as a deep picture, which becomes the one
+// shown; nothing is written unless the computation completed.
+ZoomResult compute_deep_child(const char parent[NAME_SIZE], int16_t x0, int16_t y0, int16_t size,
+                              int32_t depth) {
+    DeepSquare square;
+    shown_child_square(x0, y0, size, depth, PICTURE_POINTS, square);
+    clear_work_area(true);
+    show_note(interrupt_hint, colour_text);
+    clear_menu_area();
+    DeepPicture picture;
+    std::string why;
+    DeepComputeResult result = compute_deep_picture(square, current_name, true, true, picture, why);
+    erase_note(interrupt_hint);
+    if (result == DEEP_STOPPED)
+        return ZOOM_ABANDONED;
+    if (result == DEEP_FAILED) {
+        deep_zoom_failed(deep_failed_prefix + why);
+        std::memcpy(current_name, parent, NAME_SIZE);
+        redraw_shown_picture();
         return ZOOM_CANCELLED;
     }
+    DeepFile file = deep_file_of(square, picture, parent, x0, y0, size);
+    if (!deep_file_write(current_name, file, why)) {
+        deep_zoom_failed(write_failed_message + (" " + why));
+        std::memcpy(current_name, parent, NAME_SIZE);
+        redraw_shown_picture();
+        return ZOOM_CANCELLED;
+    }
+    char name[NAME_SIZE];
+    std::memcpy(name, current_name, NAME_SIZE);
+    show_deep_picture(std::move(file), name);
+    show_shown_info();
+    return ZOOM_NEW_PICTURE;
+}
+
+// The panel while a deep child is named: the shown picture as its origin.
+void show_deep_child_origin(const char saved_name[NAME_SIZE]) {
+    erase_shown_names();
+    char shown[PLATFORM_NAME_MAX];
+    shown_name(saved_name, NAME_SIZE, shown);
+    show_origin_name(shown);
+}
+
+// Both dialogues: the square, the name, the depth and the question, then
+// the child computed as an .orx picture or, with `deep`, as a deep one
+// (a square of at least one point, a longer extension, a deeper depth).
+ZoomResult child_dialogue(int16_t x0, int16_t y0, bool deep) {
+    int16_t size = sized_square(x0, y0, deep ? 1 : 0);
+    if (size < 0)
+        return ZOOM_CANCELLED;
     char saved_name[NAME_SIZE];
     std::memcpy(saved_name, current_name, NAME_SIZE);
-    make_child_header(x0, y0, size);
-    if (!ask_file_name(saved_name))
+    if (deep)
+        show_deep_child_origin(saved_name);
+    else
+        make_child_header(x0, y0, size);
+    if (!ask_file_name(saved_name, deep ? deep_extension : picture_extension,
+                       deep ? int16_t{DEEP_NAME_CHARS} : int16_t{FIELD_SIZE - 1}))
         return cancel_after_enter(saved_name);
-    ask_depth();
+    int32_t depth = 0;
+    if (deep)
+        depth = ask_deep_depth();
+    else
+        ask_depth();
     restore_note_line();
     if (!confirm_begin())
         return cancel_after_enter(saved_name);
-    return compute_child();
+    return deep ? compute_deep_child(saved_name, x0, y0, size, depth) : compute_child();
 }
+
+}  // namespace
+
+ZoomResult zoom_dialogue(int16_t x0, int16_t y0) { return child_dialogue(x0, y0, false); }
+
+ZoomResult deep_zoom_dialogue(int16_t x0, int16_t y0) { return child_dialogue(x0, y0, true); }
 
 void text_field(int16_t x, int16_t y, char *destination) {
     char text[FIELD_SIZE];
-    int16_t count = edit_field(x, y, text, takes_name_character);
+    int16_t count = edit_field(x, y, text, takes_name_character, FIELD_SIZE - 1);
     std::memcpy(destination, text, static_cast<size_t>(count) + 1);
 }
 
 int16_t number_field(int16_t x, int16_t y) {
     char digits[FIELD_SIZE];
-    edit_field(x, y, digits, takes_digit);
+    edit_field(x, y, digits, takes_digit, FIELD_SIZE - 1);
     int32_t value = 0;
     for (const char *digit = digits; *digit != 0; ++digit) {
         value = value * 10 + (*digit - '0');

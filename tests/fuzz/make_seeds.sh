@@ -2,7 +2,8 @@
 # The fuzz target's seed corpus: real picture files made by orxtool (the
 # overview, a zoomed child, a child of side 0 with every cell uniform) and
 # a child cut short in its records; a PNG with its picture parameters; and
-# numbers as a command or a chunk gives them.
+# the deep pictures, as PNGs and as .orxd files; and numbers as a command or
+# a chunk gives them.
 # usage: make_seeds.sh ORXTOOL FOLDER
 set -euo pipefail
 tool="$(realpath "$1")"
@@ -24,6 +25,11 @@ rm -r film
 # Two deep PNGs, the second a child of the first.
 "$tool" deep --from child.orx 0 0 1 50 deep.png --size 3 >/dev/null
 "$tool" deep --from deep.png 0 0 1 50 deeper.png --size 2 >/dev/null
+# Deep picture files: a child of an .orx picture with its smooth values and
+# flags, and a child of it; and one cut short in its counts.
+"$tool" deep --from child.orx 0 0 1 50 deep.orxd --size 3 >/dev/null
+"$tool" deep --from deep.orxd 0 0 1 50 deeper.orxd --size 2 --smooth >/dev/null
+head -c 120 deep.orxd > cut.orxd
 # Numbers: a long decimal, one far past every bound, a whole number.
 printf '%s' '-0.74364388703715870475219150611477e-3' > decimal.txt
 printf '%s' '1e-300000000' > exponent.txt

@@ -4,8 +4,9 @@
 // behind a trail or movie, and orxtool's info and png; the same bytes as a
 // PNG through info's reading of its parameters, at --from's, deep --from's
 // and movie --resume's, and as a deep picture that an output would replace;
-// and as the text of a colour map file, of user-dirs.dirs and of a decimal
-// or whole number.
+// as a deep picture file (its head, the whole of it, its chain, orxtool's
+// info, png and deep --from); and as the text of a colour map file, of
+// user-dirs.dirs and of a decimal or whole number.
 // Runs in a fresh folder in memory (/dev/shm, else /tmp), so corpus folders
 // are given with absolute paths. A damaged file may end the program the way
 // the program ends (a fatal message, caught here as the headless backend's
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdint>
@@ -33,6 +35,8 @@
 #include "platform/platform.h"
 #include "store/chain.h"
 #include "store/decimal_text.h"
+#include "store/deep_chain.h"
+#include "store/deep_file.h"
 #include "store/deep_limits.h"
 #include "store/extended_text.h"
 #include "store/picture_file.h"
@@ -44,6 +48,7 @@ namespace {
 
 const char picture_name[] = "fuzz.orx";
 const char png_name[] = "fuzz.png";
+const char deep_name[] = "fuzz.orxd";
 const char *work_folder;
 
 // What the roads of at --from and movie --resume need: a picture of that
@@ -53,7 +58,7 @@ const char at_name[] = "kid.orx";
 const char frame_one[] = "film/frame00001.png", frame_two[] = "film/frame00002.png";
 
 void remove_work_folder(void) {
-    for (const char *name : {picture_name, png_name, at_name, "all.orx", frame_one, frame_two})
+    for (const char *name : {picture_name, png_name, deep_name, at_name, "all.orx", frame_one, frame_two})
         unlink(name);
     rmdir("film");
     rmdir("folder.png");
@@ -79,6 +84,23 @@ void write_input(const char *name, const uint8_t *data, size_t size) {
         done += static_cast<size_t>(n);
     }
     close(fd);
+}
+
+// Writes the input as deep_name with its head's CRC-32 (bytes 16 ... 19, of
+// the head whose length bytes 12 ... 15 give) made to match; false when the
+// input holds no whole head.
+bool seal_deep_head(const uint8_t *data, size_t size) {
+    if (size < 20)
+        return false;
+    uint32_t length = data[12] | data[13] << 8 | data[14] << 16 | static_cast<uint32_t>(data[15]) << 24;
+    if (length > size - 20)
+        return false;
+    std::vector<uint8_t> bytes(data, data + size);
+    uLong crc = crc32(0, &bytes[20], length);
+    for (int i = 0; i < 4; ++i)
+        bytes[16 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    write_input(deep_name, bytes.data(), bytes.size());
+    return true;
 }
 
 // Runs one road of the program; its end through platform_exit is expected.
@@ -185,6 +207,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // counts' file too, so that no work is done either way.
     run_orxtool({"deep", "0", "0", "1e-3", "100", png_name, "--size", "2", "--counts", png_name});
 
+    // As a deep picture file: its head alone (the file menu, the chain
+    // walker) and the whole of it.
+    write_input(deep_name, data, size);
+    DeepFile deep;
+    std::string error;
+    deep_file_read_head(deep_name, deep, error);
+    deep_file_read(deep_name, deep, error);
+    static DeepChain chain;
+    read_deep_chain(deep_name, chain);
+    // The same bytes with the head's checksum made right, so that the
+    // fields behind it are reached by more than a lucky guess.
+    if (seal_deep_head(data, size)) {
+        deep_file_read(deep_name, deep, error);
+        read_deep_chain(deep_name, chain);
+    }
+    // orxtool's readings of it; the outputs, a folder, stop png and deep
+    // before any point is coloured or computed.
+    run_orxtool({"info", deep_name});
+    run_orxtool({"png", deep_name, "folder.png"});
+    run_orxtool({"deep", "--from", deep_name, "0", "0", "1", "1", "folder.png"});
+
     const std::string text(reinterpret_cast<const char *>(data), size);
     // As a number typed or read from a chunk: the decimal's form and the
     // deep square's bounds on it, then the MPFR reading they let through,
@@ -200,7 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     long whole;
     long_from_decimal(text.c_str(), -100, 100, whole);
     uint8_t map[COLOUR_MAP_BYTES];
-    std::string error;
     parse_colour_map(text, map, error);
     char folder[PATH_MAX];
     pictures_folder_from_text(text, "/home/fuzz", folder, sizeof folder);

@@ -7,6 +7,8 @@
 #include "ui/crosshair.h"
 #include "ui/file_menu.h"
 #include "ui/interrupt_menu.h"
+#include "ui/shown_picture.h"
+#include "ui/smooth_view.h"
 #include "ui/status.h"
 #include "ui/work_mode.h"
 
@@ -16,5 +18,7 @@ void reset_ui_state(void) {
     work_mode_reset();
     interrupt_menu_reset();
     status_reset();
+    shown_picture_reset();
+    smooth_view_reset();
     describe_screenshot_as(nullptr);
 }

@@ -422,10 +422,10 @@ TEST_F(OrxtoolTest, HelpAndUsageErrors) {
     for (const char *line : {"  at RE IM SPAN DEPTH NAME [--force]\n",
                              "  png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n",
                              "  zoom PARENT.orx X0 Y0 SIZE DEPTH NAME [--force]\n",
-                             "  deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
+                             "  deep RE IM SPAN DEPTH OUT.png|OUT.orxd [--size N] [--aa K]\n"
                              "       [--palette N|MAP] [--counts FILE] [--force]\n"
                              "       [--smooth [--density D|auto] [--offset O]]\n",
-                             "  deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"})
+                             "  deep --from PIC X0 Y0 SIZE DEPTH OUT.png|OUT.orxd [--size N]\n"})
         EXPECT_NE(help.find(line), std::string::npos) << line << help;
     EXPECT_EQ(help.find("[options]"), std::string::npos) << help;
     // A refused value is told with what would be taken.

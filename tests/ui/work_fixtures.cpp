@@ -9,6 +9,7 @@
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/menu.h"
+#include "ui/shown_picture.h"
 #include "ui/work_mode.h"
 #include "ui/zoom.h"
 
@@ -21,6 +22,7 @@ int run_orxtool(const std::string &arguments) {
 void load_for_work_test(const char *name) {
     clear_work_area(true);
     load_picture(name);
+    show_orx_picture();
     show_picture_info(current_name);
 }
 

@@ -18,25 +18,28 @@
 #include "deep/decimal.h"
 #include "deep/deep.h"
 #include "deep/deep_text.h"
+#include "deep_orxd.h"
 #include "deep_output.h"
 #include "engine_run.h"
 #include "exits.h"
 #include "file_checks.h"
 #include "memory_check.h"
+#include "long_chain.h"
 #include "palette_option.h"
 #include "progress.h"
 #include "render.h"
 #include "store/chain.h"
+#include "store/deep_file.h"
 #include "store/extended_text.h"
 
 namespace {
 
 const char deep_usage[] =
-    "usage: orxtool deep RE IM SPAN DEPTH OUT.png [--size N] [--aa K]\n"
+    "usage: orxtool deep RE IM SPAN DEPTH OUT.png|OUT.orxd [--size N] [--aa K]\n"
     "                    [--palette N|MAP] [--counts FILE] [--force]\n"
     "                    [--smooth [--density D|auto] [--offset O]]\n"
-    "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png [--size N] [--aa K]\n"
-    "                    [--palette N|MAP] [--counts FILE] [--force]\n"
+    "       orxtool deep --from PIC X0 Y0 SIZE DEPTH OUT.png|OUT.orxd [--size N]\n"
+    "                    [--aa K] [--palette N|MAP] [--counts FILE] [--force]\n"
     "                    [--smooth [--density D|auto] [--offset O]]\n"
     "\n"
     "Renders the square of side SPAN centred on RE + IM i, at any depth below\n"
@@ -53,8 +56,9 @@ const char deep_usage[] =
     "With --from, the square of SIZE points with top-left point (X0, Y0) of\n"
     "PIC, as zoom picks it: PIC is an .orx picture at any level (its 80-bit\n"
     "values taken exactly, the end stop included; the square ends at point 400\n"
-    "at the latest) or a deep PNG (its exact decimals; the square ends at its\n"
-    "last point at the latest). The PNG names PIC as its parent.\n"
+    "at the latest), a deep picture file NAME.orxd or a deep PNG (their exact\n"
+    "decimals; the square ends at their last point at the latest). The output\n"
+    "names PIC as its parent.\n"
     "\n"
     "  --size N        points a side, 2 ... 10000 (default 401)\n"
     "  --aa K          K x K samples averaged per pixel, 1 ... 8\n"
@@ -100,7 +104,13 @@ const char deep_usage[] =
     "built on them, the picture, the counts) is refused before it begins.\n"
     "An output that is a symbolic link is written at the end of\n"
     "its links (a link to no file is refused). Bad input is refused with exit\n"
-    "status 2.\n";
+    "status 2.\n"
+    "\n"
+    "An OUT ending in .orxd is a deep picture file in place of the PNG: the same\n"
+    "parameters, every point's count and smooth value, the palette (1 ... 6)\n"
+    "and the colouring, which orxtool png colours and the explorer opens. It\n"
+    "takes one sample a point (no --aa). An existing .orxd is replaced only with\n"
+    "--force, and never while a picture of its folder names it as its parent.\n";
 
 enum { PICTURE_POINTS_DEFAULT = 401 };
 
@@ -164,6 +174,10 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
                            r.from ? "deep --from takes PIC X0 Y0 SIZE DEPTH OUT.png"
                                   : "deep takes RE IM SPAN DEPTH OUT.png",
                            "");
+    if (is_deep_file_name(r.words.back()) && r.samples != 1)
+        return usage_error(deep_usage, "an .orxd holds one count a point: --aa goes with a PNG", "");
+    if (is_deep_file_name(r.words.back()) && r.palette.number == 0)
+        return usage_error(deep_usage, "an .orxd takes a palette 1 ... 6, not a map file: ", r.palette.label);
     return finish_colouring(r.colouring, deep_usage);
 }
 
@@ -252,6 +266,23 @@ int square_of_deep_png(const DeepRequest &r, const char *path, DeepParameters &p
     return EXIT_DONE;
 }
 
+int square_of_deep_file(const DeepRequest &r, const char *name, DeepParameters &p) {
+    DeepFile file;
+    std::string error;
+    if (!deep_file_read_head(name, file, error))
+        return failure(error.c_str(), "");
+    DeepParameters parent;
+    parameters_of_deep_file(file, name, parent);
+    ParentSquare s;
+    int status = parse_parent_square(r, parent.size - 1, s);
+    if (status != EXIT_DONE)
+        return status;
+    child_of_deep(parent, s.x0, s.y0, s.side, p.square.depth, r.size, p.square);
+    p.chain = p.name + " < " + long_chain_text(name);
+    p.origin_x = s.x0, p.origin_y = s.y0, p.origin_size = s.side;
+    return EXIT_DONE;
+}
+
 // The parent is read in its own folder, where its chain is.
 int square_of_parent(const DeepRequest &r, DeepParameters &p) {
     if (!parse_depth(r.words[4], p.square.depth))
@@ -264,20 +295,30 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
     const char *name = enter_folder_of(r.words[0]);
     if (name == nullptr)
         return EXIT_FAILED;
-    return square_of_orx(r, name, p);
+    return is_deep_file_name(name) ? square_of_deep_file(r, name, p) : square_of_orx(r, name, p);
 }
 
 // ---- the work ------------------------------------------------------------------
 
-const char *progress_name;
-
-// One line for the whole computation, naming the stage that runs.
-void show_progress(void *, const DeepProgress &progress) {
-    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
-                                         "points again at 128 bits", "points again at 320 bits",
-                                         "points against their own references"};
-    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
+// The outputs are checked before any work: an .orxd as a picture file of
+// its own kind (replaced only when forced, never while a picture names it
+// as its parent), the PNG and the counts as check_deep_outputs checks them.
+int check_outputs(const char *picture, const char *out, const char *counts, bool force) {
+    if (counts != nullptr && is_deep_file_name(counts))
+        return refusal("the counts would replace a deep picture file: ", counts);
+    if (!is_deep_file_name(out))
+        return check_deep_outputs(picture, out, counts, force);
+    if (counts != nullptr && ends_with_extension(counts))
+        return refusal("the output would replace a picture file: ", counts);
+    int status = check_deep_file_output(picture, out, force);
+    if (status == EXIT_DONE && counts != nullptr && standard_stream(counts) < 0)
+        status = check_png_output(picture, counts);
+    if (status == EXIT_DONE && counts != nullptr && std::strcmp(out, counts) == 0)
+        status = refusal("the counts and the PNG would be the same file: ", out);
+    return status;
 }
+
+const char *progress_name;  // the output's name, for the progress line
 
 // What the render makes: the picture's colours and, when asked for, its
 // pixels' counts, each band of the sample grid turned into them as it is
@@ -327,7 +368,7 @@ DeepOptions options_for(const DeepRequest &r, int size, int samples) {
     DeepOptions options;
     options.samples = samples;
     options.smooth = r.colouring.smooth;
-    options.progress = show_progress;
+    options.progress = show_deep_progress;
     options.band_done = band_done;
     options.fits = fits;
     long side = static_cast<long>(size) * samples;
@@ -358,7 +399,7 @@ bool settle_probe_density(DeepOutputs &out, DeepParameters &p) {
     DeepRequest &r = *out.request;
     DeepOptions probe;
     probe.smooth = true;
-    probe.progress = show_progress;
+    probe.progress = show_deep_progress;
     probe.context = &out;
     probe.fits = fits;
     DeepPicture grid;
@@ -394,8 +435,14 @@ long held_memory(const DeepParameters &p, bool counts) {
 
 // The largest of the run's renders (the colours', the one of the pixels'
 // own points for the counts, the density's probe; one at a time) before
-// their reference orbits are known: their sample points.
-long samples_memory(const DeepRequest &r, const DeepParameters &p, bool counts) {
+// their reference orbits are known: their sample points; for an .orxd,
+// its one render of the whole grid.
+long samples_memory(const DeepRequest &r, const DeepParameters &p, bool counts, bool deep_file) {
+    if (deep_file) {  // the whole grid with its smooth values, and the file made of it
+        DeepOptions whole;
+        whole.smooth = true;
+        return 2 * deep_memory(p.size, 0, whole);
+    }
     long bytes = deep_memory(p.size, 0, options_for(r, p.size, r.samples));
     if (counts && r.samples % 2 == 0) {
         DeepRequest plain = r;
@@ -410,32 +457,60 @@ long samples_memory(const DeepRequest &r, const DeepParameters &p, bool counts) 
     return bytes;
 }
 
+// An .orxd output: every point's count and smooth value on the whole grid
+// (kept whatever the colouring, so that it can be coloured either way
+// later) and the counts beside it; an automatic density is settled from the
+// picture's own values first and named in p.
+int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const char *counts, DeepPicture &grid) {
+    if (!render_deep(p, r.samples, true, progress_name, grid))
+        return EXIT_USAGE;
+    settle_picture_density(r.colouring, grid, p);
+    DeepFile deep;
+    deep_file_of(p, grid, r.palette.number, r.colouring, deep);
+    std::string error;
+    if (!deep_file_write(out, deep, error))
+        return failure(error.c_str(), "");
+    std::vector<int32_t> values;
+    if (counts != nullptr) {
+        pixel_counts(grid, r.samples, values);
+        if (!write_counts(counts, p.size, values))
+            return cannot_write(counts);
+    }
+    return EXIT_DONE;
+}
+
 int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     // What is known before the work is checked first, the rest once each
     // render's reference orbit is (fits).
     long held = held_memory(p, counts != nullptr);
-    int status = check_memory("deep", held + samples_memory(r, p, counts != nullptr));
+    int status = check_memory("deep", held + samples_memory(r, p, counts != nullptr, is_deep_file_name(out)));
     if (status != EXIT_DONE)
         return status;
     DeepPicture grid;
-    // The pixels' own counts come with the colours when each pixel has a
-    // sample on its point (an odd number a side), else from a grid of
-    // their own points.
-    DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1, held};
-    if (!render(p, outputs, grid))
-        return outputs.memory != EXIT_DONE ? outputs.memory : EXIT_USAGE;
-    if (counts != nullptr && r.samples % 2 == 0) {
-        DeepRequest plain = r;
-        plain.colouring.smooth = false;
-        DeepOutputs own{&plain, 1, {}, {}, true, held};
-        DeepParameters same = p;
-        DeepPicture points;
-        if (!render(same, own, points))
-            return own.memory != EXIT_DONE ? own.memory : EXIT_FAILED;
-        outputs.counts = std::move(own.counts);
+    if (is_deep_file_name(out)) {
+        status = write_deep_file(r, p, out, counts, grid);
+    } else {
+        // The pixels' own counts come with the colours when each pixel has a
+        // sample on its point (an odd number a side), else from a grid of
+        // their own points.
+        DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1, held};
+        if (!render(p, outputs, grid))
+            return outputs.memory != EXIT_DONE ? outputs.memory : EXIT_USAGE;
+        if (counts != nullptr && r.samples % 2 == 0) {
+            DeepRequest plain = r;
+            plain.colouring.smooth = false;
+            DeepOutputs own{&plain, 1, {}, {}, true, held};
+            DeepParameters same = p;
+            DeepPicture points;
+            if (!render(same, own, points))
+                return own.memory != EXIT_DONE ? own.memory : EXIT_FAILED;
+            outputs.counts = std::move(own.counts);
+        }
+        if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
+            return cannot_write(failed);
     }
-    if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))
-        return cannot_write(failed);
+    if (status != EXIT_DONE)
+        return status;
     std::printf("%s\n", out);
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
@@ -456,6 +531,10 @@ int run_deep(int argc, char **argv) {
     if (status != EXIT_DONE)
         return status;
     char out[PATH_MAX], counts[PATH_MAX];
+    // An .orxd is a picture: an existing one is found as the explorer finds
+    // it, so that the guards below see the file the explorer would open.
+    if (is_deep_file_name(r.words.back()))
+        find_picture(r.words.back());
     if (!absolute_path(r.words.back(), out) || (r.counts != nullptr && !output_path(r.counts, counts)))
         return failure("the output path is too long", "");
     DeepParameters p;
@@ -471,7 +550,7 @@ int run_deep(int argc, char **argv) {
         return failure("the input path is too long", "");
     status = r.from ? square_of_parent(r, p) : square_of_numbers(r, p);
     if (status == EXIT_DONE)
-        status = check_deep_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
+        status = check_outputs(r.from ? picture : nullptr, out, r.counts ? counts : nullptr, r.force);
     if (status != EXIT_DONE)
         return status;
     if (!start_engine())

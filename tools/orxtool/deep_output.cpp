@@ -15,6 +15,8 @@
 #include "engine/smooth.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "progress.h"
+#include "render.h"
 #include "platform/platform.h"
 #include "state/colours.h"
 
@@ -47,10 +49,41 @@ void sample_colour(const DeepPicture &grid, size_t at, const uint8_t *map, const
 
 }  // namespace
 
+// One line for the whole computation, naming the stage that runs.
+void show_deep_progress(void *, const DeepProgress &progress) {
+    static const char *const stages[] = {"reference orbit", "first pass", "points again at 106 bits",
+                                         "points again at 128 bits", "points again at 320 bits",
+                                         "points against their own references"};
+    progress_show_fraction(stages[progress.stage], progress.fraction, progress.seconds_left);
+}
+
+bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid) {
+    DeepOptions options;
+    options.samples = samples;
+    options.smooth = smooth;
+    options.progress = show_deep_progress;
+    progress_begin(label, "");
+    std::string error;
+    bool ok = deep_render(p.square, p.size, options, grid, error);
+    progress_end();
+    if (!ok)
+        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+    return ok;
+}
+
 void picture_values(const DeepPicture &grid, std::vector<double> &values) {
     values.resize(grid.counts.size());
     for (size_t at = 0; at < values.size(); ++at)
         values[at] = grid.counts[at] > grid.depth ? no_escape : grid.smooth[at];
+}
+
+void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p) {
+    if (!choice.automatic)
+        return;
+    std::vector<double> values;
+    picture_values(grid, values);
+    settle_density(choice, values.data(), values.size());
+    p.colouring = colouring_text(choice);
 }
 
 // The pixels of the rows the grid holds (all, or a band of whole pixel
@@ -149,4 +182,16 @@ const char *write_deep_outputs(const char *out, const char *counts, const DeepPa
     }
     temps[n++] = png_temp;
     return temporaries_publish(temps, n) ? nullptr : out;
+}
+
+bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb) {
+    const PngTextEntry *text = nullptr;
+    int count = deep_text(p, &text);
+    return write_png_rgb(path, p.size, p.size, rgb.data(), text, count);
+}
+
+bool write_counts(const char *path, int size, const std::vector<int32_t> &counts) {
+    std::string text = counts_text(size, counts);
+    char temp[PATH_MAX];
+    return temporary_write(path, text.data(), static_cast<long>(text.size()), temp) && temporary_publish(temp, path);
 }

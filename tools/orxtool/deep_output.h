@@ -9,6 +9,7 @@
 
 #include "deep/deep.h"
 #include "deep/deep_text.h"
+#include "colouring.h"
 #include "display/smooth_colour.h"
 
 // The colour of each count by the explorer's rule, through map (256 colours
@@ -22,10 +23,24 @@ void colour_counts(const DeepPicture &grid, int samples, const uint8_t *map,
 // The continuous escape value of every sample of a grid rendered with
 // them, no_escape for those inside: what --density auto is settled from.
 void picture_values(const DeepPicture &grid, std::vector<double> &values);
+// With --density auto: the density settled from the grid's own values
+// (picture_values), and the PNG's colouring text of p with it. Else nothing.
+void settle_picture_density(ColouringChoice &choice, const DeepPicture &grid, DeepParameters &p);
 // The counts of the pixels' own points out of the sample grid (the middle
 // sample when samples is odd), of the rows it holds, as colour_counts.
 void pixel_counts(const DeepPicture &grid, int samples, std::vector<int32_t> &counts);
 
+// deep_render of the parameters' square at samples x samples a point, on
+// the engine's threads, with a progress line under label for each stage;
+// false after saying why not.
+bool render_deep(const DeepParameters &p, int samples, bool smooth, const char *label, DeepPicture &grid);
+// The progress line of a deep render: the whole computation, naming the
+// stage that runs (DeepOptions::progress).
+void show_deep_progress(void *context, const DeepProgress &progress);
+
+bool write_deep_png(const char *path, const DeepParameters &p, const std::vector<uint8_t> &rgb);
+// One text row of size numbers a line, top row first.
+bool write_counts(const char *path, int size, const std::vector<int32_t> &counts);
 // The outputs of a run, checked before any work: neither a picture, the
 // picture read, what is no regular file nor a deep picture (unless forced;
 // never a parent), and not one file (links followed). counts nullptr: none.

@@ -82,8 +82,9 @@ static int check_folder_takes_files(const char *target, const char *path) {
 }
 
 // Judged by the file the path reaches and by what it holds, never by its
-// name alone.
-int check_png_output(const char *picture, const char *path) {
+// name alone: never an .orx picture, nor a deep picture file unless
+// deep_file_ok (an .orxd output, whose own guards follow).
+static int check_output_at(const char *picture, const char *path, bool deep_file_ok) {
     char target[PATH_MAX];
     if (!output_target(path, target))
         return cannot_write(path);
@@ -100,12 +101,16 @@ int check_png_output(const char *picture, const char *path) {
     long got = fd >= 0 ? read(fd, bytes, HEADER_BYTES) : -1;
     if (fd >= 0)
         close(fd);
+    // A deep picture file first: its head may pass for an .orx header.
+    if (begins_as_deep_file(bytes, got))
+        return deep_file_ok ? check_folder_takes_files(target, path)
+                            : refusal("the output would replace a deep picture file: ", path);
     if (got == HEADER_BYTES && holds_a_picture(bytes, out.st_size))
         return refusal("the output would replace a picture file: ", path);
-    if (begins_as_deep_file(bytes, got))
-        return refusal("the output would replace a deep picture file: ", path);
     return check_folder_takes_files(target, path);
 }
+
+int check_png_output(const char *picture, const char *path) { return check_output_at(picture, path, false); }
 
 // The parent that the folder's entry name names, else "": a deep PNG by its
 // parent chunk, a deep picture file by its head. The one place that knows
@@ -169,17 +174,33 @@ static std::string film_child_naming(const char *path) {
     return child_of(named, path);
 }
 
-// check_deep_replace with the children found by child_in.
-static int deep_replace(const char *path, bool force, std::string (*child_in)(const char *)) {
-    char target[PATH_MAX];
-    if (!output_target(path, target) || !carries_deep_text(target))
-        return EXIT_DONE;
+// The picture at path (reached as target) is replaced only when forced, and
+// never while a picture that child_in finds names it as its parent.
+static int replace_picture(const char *path, const char *target, bool force,
+                           std::string (*child_in)(const char *)) {
     std::string child = child_in(path);
     if (child.empty() && std::strcmp(path, target) != 0)
         child = child_in(target);
     if (!child.empty())
         return refusal(("the output would replace the parent of " + child + ": ").c_str(), path);
     return check_replace_unless_forced(path, force);
+}
+
+// check_deep_replace with the children found by child_in.
+static int deep_replace(const char *path, bool force, std::string (*child_in)(const char *)) {
+    char target[PATH_MAX];
+    if (!output_target(path, target) || !carries_deep_text(target))
+        return EXIT_DONE;
+    return replace_picture(path, target, force, child_in);
+}
+
+int check_deep_file_output(const char *picture, const char *path, bool force) {
+    int status = check_output_at(picture, path, true);
+    char target[PATH_MAX];
+    struct stat there;
+    if (status != EXIT_DONE || !output_target(path, target) || stat(target, &there) != 0)
+        return status;
+    return replace_picture(path, target, force, child_naming);
 }
 
 int check_deep_replace(const char *path, bool force) { return deep_replace(path, force, child_naming); }

@@ -24,6 +24,10 @@ int check_picture(const char *name);
 // does not exist and a folder that cannot take the new file fail at once
 // (EXIT_FAILED), before any work is done for them.
 int check_png_output(const char *picture, const char *path);
+// An .orxd output: what check_png_output checks, and an existing file is
+// replaced only when forced and never while a picture of its folder (an
+// .orx picture's header, an .orxd's head) names it as its parent.
+int check_deep_file_output(const char *picture, const char *path, bool force);
 // A deep PNG at path (links followed: a PNG carrying the deep chunks) is
 // replaced only when forced, and never while a picture in its folder (a
 // deep PNG, a deep picture file) names it as its parent; EXIT_USAGE after
@@ -44,7 +48,7 @@ int check_exists(const char *path);
 // before anything waits on it).
 int check_readable_file(const char *path);
 // A picture named by the user, by its kind: an .orx picture by
-// check_picture, a PNG (read by the caller) by check_readable_file, so
+// check_picture, a PNG or an .orxd (read by the caller) by check_readable_file, so
 // that a FIFO or a device is refused as what it is before anything reads it.
 int check_picture_or_png(const char *name);
 // A picture of that name already there is replaced only when forced.

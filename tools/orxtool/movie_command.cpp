@@ -25,6 +25,7 @@
 #include "exits.h"
 #include "file_checks.h"
 #include "long_chain.h"
+#include "store/deep_file.h"
 #include "movie_deep.h"
 #include "movie_density.h"
 #include "movie_film.h"
@@ -43,11 +44,11 @@
 namespace {
 
 const char movie_usage[] =
-    "usage: orxtool movie FILE.orx|DEEP.png DIR --frames N --size S [--aa K]\n"
+    "usage: orxtool movie FILE.orx|DEEP.png|DEEP.orxd DIR --frames N --size S [--aa K]\n"
     "                     [--palette N|MAP] [--smooth [--density D|auto] [--offset O]]\n"
     "                     [--fps F] [--resume] [--no-video] [--force] [--keyframes]\n"
     "                     [--part K/N | --assemble] [--check]\n"
-    "                     [--to DEEP.png | --to RE IM SPAN [--depth D]]\n"
+    "                     [--to DEEP.png|DEEP.orxd | --to RE IM SPAN [--depth D]]\n"
     "\n"
     "Renders a continuous zoom from the overview down FILE's chain of parents to\n"
     "FILE as N frames (2 ... 100000) of S x S points (2 ... 10000), written as\n"
@@ -106,7 +107,10 @@ const char movie_usage[] =
     "(perturbation against an MPFR reference) and written as deep PNGs; written\n"
     "safely, kept by --resume and made into the film the same way; --keyframes,\n"
     "--part and --assemble work as for any film, the key frames below that span\n"
-    "deep PNGs too.\n"
+    "deep PNGs too. A deep picture file (.orxd, of orxtool deep or the explorer)\n"
+    "goes wherever a deep PNG does, and the chains run through both kinds. A\n"
+    "parent whose square does not hold its child's (a picture of that name made\n"
+    "since) stops the command before any frame, with exit status 1.\n"
     "\n"
     "When ffmpeg is installed, the frames are also made into DIR.mp4 (H.264);\n"
     "otherwise the command to do so is printed. A DIR that already holds frames\n"
@@ -118,9 +122,10 @@ enum { FRAMES_MAX = 100000, FPS_MAX = 120 };
 
 // ---- arguments ---------------------------------------------------------------
 
-// --to DEEP.png or --to RE IM SPAN.
+// --to DEEP.png, --to DEEP.orxd or --to RE IM SPAN.
 bool take_to(int argc, char **argv, int &i, MovieRequest &r) {
-    r.to_words = i + 1 < argc && ends_with_extension(argv[i + 1], ".png") ? 1 : 3;
+    bool file = i + 1 < argc && (ends_with_extension(argv[i + 1], ".png") || is_deep_file_name(argv[i + 1]));
+    r.to_words = file ? 1 : 3;
     if (i + r.to_words >= argc)
         return false;
     for (int w = 0; w < r.to_words; ++w)
@@ -170,7 +175,7 @@ std::string allowed_values(const char *option) {
     if (std::strcmp(option, "--part") == 0)
         return std::string(": it takes ") + part_range;
     if (std::strcmp(option, "--to") == 0)
-        return ": it takes a deep PNG or RE IM SPAN";
+        return ": it takes a deep PNG, an .orxd or RE IM SPAN";
     return "";
 }
 
@@ -442,6 +447,8 @@ int run_deep_movie(MovieRequest &r, const char *dir, const char *name, const cha
     static LongChain chain;
     if (!read_long_chain(name, chain))
         return failure("not a readable picture file: ", name);
+    if (int status = check_parents_hold(chain); status != EXIT_DONE)
+        return status;
     static PictureChain orx;
     orx_part(chain, orx);
     if (orx.count == 0 && chain.end == CHAIN_TOO_LONG)
@@ -482,7 +489,7 @@ int run_movie(int argc, char **argv) {
         return failure("the path is too long: ", r.to[0]);
     if (r.to_words == 1 && check_readable_file(r.to[0]) != EXIT_DONE)
         return EXIT_FAILED;
-    bool deep = r.to_words != 0 || ends_with_extension(r.picture, ".png");
+    bool deep = r.to_words != 0 || ends_with_extension(r.picture, ".png") || is_deep_file_name(r.picture);
     const char *name = enter_folder_of(r.picture);
     if (name == nullptr || check_picture_or_png(name) != EXIT_DONE || !start_engine())
         return EXIT_FAILED;
@@ -493,6 +500,9 @@ int run_movie(int argc, char **argv) {
     read_chain(name, chain);
     if (chain.count == 0)
         return failure("not a readable picture file: ", name);
+    static LongChain walked;
+    if (read_long_chain(name, walked) && check_parents_hold(walked) != EXIT_DONE)
+        return EXIT_FAILED;
     if (chain.end != CHAIN_COMPLETE)
         std::fprintf(stderr, "orxtool: the chain stops at %s: the movie starts at %s\n",
                      chain.end_name, chain.links[chain.count - 1].name);

@@ -16,6 +16,8 @@
 #include "printable.h"
 #include "state/end_stop.h"
 #include "state/state.h"
+#include "deep_orxd.h"
+#include "store/deep_file.h"
 #include "store/extended_text.h"
 #include "store/picture_file.h"
 #include "store/picture_text.h"
@@ -55,6 +57,7 @@ const char zoom_usage[] =
 
 const char info_usage[] =
     "usage: orxtool info FILE.orx\n"
+    "       orxtool info FILE.orxd\n"
     "       orxtool info FILE.png\n"
     "\n"
     "For a picture file: prints the header (region to full precision, depth,\n"
@@ -66,7 +69,12 @@ const char info_usage[] =
     "hex, depth, origin, the chain of parents up to the overview, the palette).\n"
     "For a deep PNG (orxtool deep): its centre and span as exact decimals, depth,\n"
     "size, precision, parent and origin, chain, palette and colouring.\n"
-    "A PNG without them is reported as such (exit status 1).\n";
+    "A PNG without them is reported as such (exit status 1).\n"
+    "\n"
+    "For a deep picture file (.orxd): its centre and span as exact decimals, the\n"
+    "spacing of its points and its resolution level, precision, size, depth,\n"
+    "origin in the parent, parent and chain, palette and colouring, file size\n"
+    "and what its points hold. A damaged one is refused, saying what is wrong.\n";
 
 // ---- new ---------------------------------------------------------------------------
 
@@ -278,6 +286,8 @@ int run_info(int argc, char **argv) {
     if (ends_with_extension(argv[0], ".png"))
         return png_info(argv[0]);
     const char *name = enter_folder_of(argv[0]);
+    if (name != nullptr && is_deep_file_name(name))
+        return deep_file_info(name);
     if (name == nullptr || check_picture(name) != EXIT_DONE || !start_engine())
         return EXIT_FAILED;
     if (!engine_call(load_picture, name))

@@ -18,11 +18,13 @@
 #include "parts.h"
 #include "picture_png.h"
 #include "png_bands.h"
+#include "png_deep.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "progress.h"
 #include "render.h"
 #include "state/geometry.h"
+#include "store/deep_file.h"
 #include "store/extended_text.h"
 #include "store/picture_file.h"
 
@@ -32,6 +34,8 @@ const char png_usage[] =
     "usage: orxtool png FILE.orx [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
     "                   [--smooth [--density D|auto] [--offset O]]\n"
     "                   [--part K/N [--resume] | --assemble] [--force] [--check]\n"
+    "       orxtool png FILE.orxd [OUT.png|-] [--palette N|MAP] [--size N] [--aa K]\n"
+    "                   [--smooth [--density D|auto] [--offset O]] [--counts FILE]\n"
     "\n"
     "Writes the picture as a PNG. Without --size and --aa, its 401 x 401 stored\n"
     "points, each in the colour its iteration count has. With --size N the\n"
@@ -81,6 +85,13 @@ const char png_usage[] =
     "with --force, and never one that another picture in its folder names as its\n"
     "parent. An OUT that is a symbolic link is written at the end of its links.\n"
     "The PNG carries the picture's parameters as text chunks (see orxtool info).\n"
+    "\n"
+    "For a deep picture file (.orxd): its stored counts, in its own palette and\n"
+    "colouring unless --palette or --smooth say otherwise (--smooth uses the\n"
+    "stored smooth values). --size N (2 ... 10000) or --aa K render its square\n"
+    "afresh at N x N points as orxtool deep does, at its depth; --counts FILE\n"
+    "also writes the counts shown, one text row of N numbers a line, top row\n"
+    "first, as deep --counts does. The PNG carries the deep picture's parameters.\n"
     "A progress line with the time left is shown on a terminal.\n";
 
 struct PngRequest {
@@ -178,6 +189,19 @@ void stored_points(const uint8_t *map, std::vector<uint8_t> &rgb) {
 
 void show_rows(long done, long total) { progress_show(done, total); }
 
+// The first word that is no option, or nullptr.
+const char *first_word(int argc, char **argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] != '-' || argv[i][1] != '-')
+            return argv[i];
+        bool valued = std::strcmp(argv[i], "--smooth") != 0 && std::strcmp(argv[i], "--assemble") != 0 &&
+                      std::strcmp(argv[i], "--resume") != 0 && std::strcmp(argv[i], "--force") != 0 &&
+                      std::strcmp(argv[i], "--check") != 0;
+        i += valued ? 1 : 0;
+    }
+    return nullptr;
+}
+
 // --check: what the run would refuse has been refused (the bands' folder
 // too, for a render in parts); nothing is made.
 int report_check(const PngRequest &r, const char *path) {
@@ -189,6 +213,9 @@ int report_check(const PngRequest &r, const char *path) {
 }
 
 int run_png(int argc, char **argv) {
+    const char *first = first_word(argc, argv);
+    if (first != nullptr && is_deep_file_name(first))
+        return png_of_deep_file(png_usage, argc, argv);
     PngRequest r;
     bool force = take_force(argc, argv);
     int status = parse_png(argc, argv, r);

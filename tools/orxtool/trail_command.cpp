@@ -13,6 +13,7 @@
 #include "engine_run.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "deep_orxd.h"
 #include "long_chain.h"
 #include "palette_option.h"
 #include "picture_png.h"
@@ -28,7 +29,7 @@
 namespace {
 
 const char trail_usage[] =
-    "usage: orxtool trail FILE.orx|DEEP.png OUT.png [--palette N|MAP] [--force]\n"
+    "usage: orxtool trail FILE.orx|DEEP.png|DEEP.orxd OUT.png [--palette N|MAP] [--force]\n"
     "\n"
     "Draws the chain of pictures from the overview down to FILE as one image,\n"
     "three to a row, left to right and then back, so that every picture stands\n"
@@ -40,10 +41,13 @@ const char trail_usage[] =
     "OUT.png is never a .orx file; a deep PNG there is replaced only with --force,\n"
     "and never one that another picture in its folder names as its parent.\n"
     "\n"
-    "A deep PNG (orxtool deep) leads on from the .orx pictures past the end\n"
-    "stop: its chain runs through the deep PNGs it came from to the .orx\n"
-    "picture the first of them was zoomed from. A deep picture is shown as its\n"
-    "PNG shows it (its own palette and colouring), at 401 x 401.\n";
+    "A deep picture (a deep PNG or an .orxd of orxtool deep or the explorer)\n"
+    "leads on from the .orx pictures past the end stop: its chain runs through\n"
+    "the deep pictures it came from to the .orx picture the first of them was\n"
+    "zoomed from. A deep picture is shown as it was made to look (its own\n"
+    "palette and colouring), at 401 x 401. A parent whose square does not hold\n"
+    "its child's (a picture of that name made since) stops the trail before\n"
+    "anything is drawn, with exit status 1.\n";
 
 constexpr int GAP = 16, CAPTION = 24, COLUMNS = 3, GLYPH_HEIGHT = 16;
 constexpr int PANEL_WIDTH = int{PICTURE_POINTS} + GAP;
@@ -186,7 +190,7 @@ void draw_note(Canvas &canvas, const LongChain &chain) {
 bool paste_deep(Canvas &canvas, int left, int top, const LongLink &link) {
     int size = link.deep_parameters.size, last = size - 1, shown = PICTURE_POINTS - 1;
     std::vector<uint8_t> rgb;
-    if (!load_png_rgb(link.name.c_str(), size, size, rgb)) {
+    if (link.deep_file ? !deep_file_image(link.name.c_str(), rgb) : !load_png_rgb(link.name.c_str(), size, size, rgb)) {
         std::fprintf(stderr, "orxtool: cannot read the image of %s\n", link.name.c_str());
         return false;
     }
@@ -225,8 +229,15 @@ bool draw_link(Canvas &canvas, const LongChain &chain, int k, int panel, const u
     return true;
 }
 
-// FILE as a deep PNG or an .orx picture; EXIT_DONE or the refusal.
+// FILE as a deep PNG, an .orxd or an .orx picture; EXIT_DONE or the refusal.
 int check_trail_picture(const char *name) {
+    if (is_deep_file_name(name)) {
+        DeepFile head;
+        std::string error;
+        return check_readable_file(name) != EXIT_DONE         ? EXIT_FAILED
+               : deep_file_read_head(name, head, error) ? EXIT_DONE
+                                                        : failure(error.c_str(), "");
+    }
     int status = check_picture_or_png(name);
     if (status != EXIT_DONE || !ends_with_extension(name, ".png"))
         return status;
@@ -290,6 +301,8 @@ int run_trail(int argc, char **argv) {
     static LongChain chain;
     if (!read_long_chain(name, chain))
         return failure("not a readable picture file: ", name);
+    if (int status = check_parents_hold(chain); status != EXIT_DONE)
+        return status;
     int count = static_cast<int>(chain.links.size());
     bool cut = chain.end != CHAIN_COMPLETE;
     int panels = count + (cut ? 1 : 0);
