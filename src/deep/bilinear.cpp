@@ -11,7 +11,8 @@
 namespace {
 
 // The z^2 term an approximated iteration may leave out, relative to the
-// linear term: 2^-64, the rounding of the perturbed iteration itself.
+// linear term: 2^-64, the rounding of the perturbed iteration itself
+// (docs/deep_numerics.md, "Bilinear steps").
 constexpr long double BILINEAR_TOLERANCE = 0x1p-64L;
 
 BilinearStep single(const ReferenceOrbit &orbit, long m) {

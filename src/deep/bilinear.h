@@ -16,7 +16,8 @@ struct BilinearStep {
     long double radius;  // valid for |z| < radius; looked up with |z_re| + |z_im|
 };
 
-enum { BILINEAR_FIRST_LEVEL = 2 };  // the shortest step kept: 2^2 iterations
+// The shortest step kept: 2^2 iterations (docs/deep_numerics.md, "Bilinear steps").
+enum { BILINEAR_FIRST_LEVEL = 2 };
 
 struct BilinearTable {
     // levels[k][j]: the 2^(k + BILINEAR_FIRST_LEVEL) iterations from

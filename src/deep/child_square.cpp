@@ -8,20 +8,16 @@
 #include <mpfr.h>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 
 namespace {
 
 constexpr mpfr_prec_t EXACT_FOR_EXTENDED = 33000;
 
 struct Values {
-    mpfr_t re, im, span;
+    explicit Values(mpfr_prec_t precision) : re(precision), im(precision), span(precision) {}
+    Mpfr re, im, span;
 };
-
-void values_init(Values &v, mpfr_prec_t precision) {
-    mpfr_inits2(precision, v.re, v.im, v.span, static_cast<mpfr_ptr>(nullptr));
-}
-
-void values_clear(Values &v) { mpfr_clears(v.re, v.im, v.span, static_cast<mpfr_ptr>(nullptr)); }
 
 // Held at the precision the grid needs, or at least floor bits.
 void finish(Values &v, long floor, int32_t depth, int size, DeepSquare &square) {
@@ -56,10 +52,8 @@ long exact_bits(const Values &v) {
 
 void child_of_picture(const PictureHeader &header, int x0, int y0, int side, int32_t depth,
                       int size, DeepSquare &square) {
-    Values v;
-    values_init(v, EXACT_FOR_EXTENDED);
-    mpfr_t half_step;
-    mpfr_init2(half_step, EXACT_FOR_EXTENDED);
+    Values v(EXACT_FOR_EXTENDED);
+    Mpfr half_step(EXACT_FOR_EXTENDED);
     mpfr_set_ld(half_step, header.step, MPFR_RNDN);
     mpfr_mul_si(v.span, half_step, side, MPFR_RNDN);
     mpfr_div_2ui(half_step, half_step, 1, MPFR_RNDN);
@@ -71,9 +65,7 @@ void child_of_picture(const PictureHeader &header, int x0, int y0, int side, int
     mpfr_div_2ui(v.im, v.im, 1, MPFR_RNDN);
     mpfr_set_ld(half_step, header.top, MPFR_RNDN);
     mpfr_add(v.im, v.im, half_step, MPFR_RNDN);
-    mpfr_clear(half_step);
     finish(v, exact_bits(v), depth, size, square);
-    values_clear(v);
 }
 
 void child_of_deep(const DeepParameters &parent, int x0, int y0, int side, int32_t depth,
@@ -81,9 +73,7 @@ void child_of_deep(const DeepParameters &parent, int x0, int y0, int side, int32
     DeepSquare estimate = parent.square;
     long child_bits = deep_precision(estimate, size) + 64;  // an estimate of the child's need
     long work = (parent.square.precision > child_bits ? parent.square.precision : child_bits) + 64;
-    Values v, p;
-    values_init(v, work);
-    values_init(p, parent.square.precision);
+    Values v(work), p(parent.square.precision);
     decimal_to_mpfr(parent.square.re.c_str(), p.re);
     decimal_to_mpfr(parent.square.im.c_str(), p.im);
     decimal_to_mpfr(parent.square.span.c_str(), p.span);
@@ -96,7 +86,5 @@ void child_of_deep(const DeepParameters &parent, int x0, int y0, int side, int32
     mpfr_mul_si(v.im, p.span, last - 2L * y0 - side, MPFR_RNDN);
     mpfr_div_si(v.im, v.im, 2 * last, MPFR_RNDN);
     mpfr_add(v.im, v.im, p.im, MPFR_RNDN);
-    values_clear(p);
     finish(v, parent.square.precision, depth, size, square);
-    values_clear(v);
 }

@@ -92,6 +92,11 @@ struct DeepOptions {
     // never held whole.
     int band_rows = 0;
     void (*band_done)(void *context, const DeepPicture &band) = nullptr;
+    // Called once the centre's reference orbit is known, before the
+    // points, with the bytes the render will hold (deep_memory at the
+    // orbit's length): false stops the render as cancel does, deep_render
+    // then returning false with error "not enough memory".
+    bool (*fits)(void *context, long bytes) = nullptr;
 };
 
 // The grid of a square at `size` points a side: s = span / (size - 1) and
@@ -145,6 +150,12 @@ inline constexpr long double DEEP_DIRECT_SPACING = 1e-17L;
 // range) or when options.cancel stopped it (error "cancelled").
 bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
                  DeepPicture &picture, std::string &error);
+
+// Bytes a deep_render of `size` points a side with these options holds at
+// its largest, at most, with a reference orbit of `length` iterations
+// (depth + 1 at the longest): its sample points, its reference orbits and
+// what is built on them, on worker_threads() threads.
+long deep_memory(int size, long length, const DeepOptions &options);
 
 // Fixes the square's precision (deep_precision when it is 0) and writes its
 // numbers as the decimals of their values at that precision, the form a

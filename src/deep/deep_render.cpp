@@ -25,6 +25,10 @@ namespace {
 // Below this spacing the deltas would leave the normal range of 80-bit.
 constexpr long double SPACING_MIN = 1e-4800L;
 
+// Bits of the working precision below the spacing: the 80-bit delta's 64
+// and 32 of room (docs/deep_numerics.md, "The precision rule (+96)").
+constexpr long PRECISION_MARGIN = 96;
+
 // The bounds are checked on the decimals before any number is made of them.
 bool read_numbers(const DeepSquare &square, SquareNumbers &n, std::string &error) {
     if (const char *problem = deep_square_problem(square.re.c_str(), square.im.c_str(), square.span.c_str())) {
@@ -82,7 +86,7 @@ long deep_precision(const DeepSquare &square, int size) {
         for (mpfr_srcptr v : {static_cast<mpfr_srcptr>(n.re), static_cast<mpfr_srcptr>(n.im)})
             if (!mpfr_zero_p(v) && mpfr_get_exp(v) > top)
                 top = mpfr_get_exp(v);
-        bits = top - mpfr_get_exp(n.span) + 96;
+        bits = top - mpfr_get_exp(n.span) + PRECISION_MARGIN;
         if (bits < 128)
             bits = 128;
     }
@@ -156,6 +160,10 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
             work.bilinear = &table;
         }
         picture.reference_seconds = seconds_since(run.start);
+        if (options.fits != nullptr && !options.fits(options.context, deep_memory(size / options.samples, orbit.length, options))) {
+            error = "not enough memory";
+            return false;
+        }
     }
     RepairCache cache;
     int band = options.band_rows > 0 && options.band_rows < size ? options.band_rows : size;

@@ -14,10 +14,12 @@
 
 namespace {
 
+// docs/deep_numerics.md, "The fine pass" and "The linear starts".
 constexpr long double FINE_ROUNDING = 0x1p-316L;
 constexpr long double FINE_TOLERANCE = 0x1p-328L;
 // An escape test on the 80-bit values within this of 4 could go either way.
 constexpr long double FINE_TEST = 0x1p-60L;
+// |Z| at or above this ends the start (docs/deep_numerics.md, "The linear starts").
 constexpr long double NEAR_ESCAPE = 2 - 0x1p-30L;
 
 long double size_of(mpfr_srcptr re, mpfr_srcptr im) {
@@ -76,22 +78,25 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     }
 }
 
-PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s) {
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s, const FineTrace *trace) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
     const long double dc_size = size_of(s.dc_re, s.dc_im);
     long m = linear_start_at(start.reach, dc_size);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
                     s.dc_re, s.dc_im, s.a, s.t);
-    long double error = (static_cast<long double>(m) * (FINE_TOLERANCE + 4 * FINE_ROUNDING) + FINE_ROUNDING) *
-                            size_of(s.z_re, s.z_im) +
-                        size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]) * work.c_error;
+    long double error = start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING,
+                                                 size_of(s.z_re, s.z_im),
+                                                 size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]),
+                                                 work.c_error);
     bool unsure = false;
     int32_t n = static_cast<int32_t>(m);
     long double w_re = 0, w_im = 0;
     while (n <= work.depth) {
         mpfr_add(s.w_re, orbit.fine_re[static_cast<size_t>(m)], s.z_re, MPFR_RNDN);
         mpfr_add(s.w_im, orbit.fine_im[static_cast<size_t>(m)], s.z_im, MPFR_RNDN);
+        if (trace != nullptr)
+            trace->step(trace->context, n, s.w_re, s.w_im, error);
         w_re = mpfr_get_ld(s.w_re, MPFR_RNDN);
         w_im = mpfr_get_ld(s.w_im, MPFR_RNDN);
         long double w2 = w_re * w_re + w_im * w_im;

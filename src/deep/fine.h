@@ -36,7 +36,15 @@ struct FineScratch {
     FineScratch &operator=(const FineScratch &) = delete;
 };
 
+// Called at every step of a traced point with the steps taken, W and the
+// bound, for the property test of the bound.
+struct FineTrace {
+    void (*step)(void *context, long n, mpfr_srcptr w_re, mpfr_srcptr w_im, long double error);
+    void *context;
+};
+
 // The point c = C + dc with dc = (s.dc_re, s.dc_im), set by the caller,
 // against work.orbit's fine parts; doubtful when even this bound grew too
 // large.
-PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s);
+PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s,
+                       const FineTrace *trace = nullptr);

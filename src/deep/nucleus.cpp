@@ -22,6 +22,7 @@
 #include <mpfr.h>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 #include "store/deep_limits.h"
 
 namespace {
@@ -41,17 +42,14 @@ constexpr long NARROW_BITS = 64;
 // after some multiple of its period.
 constexpr long DEPTH_BASE = 1000, DEPTH_PER_PERIOD = 200, DEPTH_SUGGESTED_MAX = 10000000;
 
+// 0 at the precision.
 struct Complex {
-    mpfr_t re, im;
+    explicit Complex(mpfr_prec_t precision) : re(precision), im(precision) {
+        mpfr_set_zero(re, 1);
+        mpfr_set_zero(im, 1);
+    }
+    Mpfr re, im;
 };
-
-void complex_init(Complex &z, mpfr_prec_t precision) {
-    mpfr_inits2(precision, z.re, z.im, static_cast<mpfr_ptr>(nullptr));
-    mpfr_set_zero(z.re, 1);
-    mpfr_set_zero(z.im, 1);
-}
-
-void complex_clear(Complex &z) { mpfr_clears(z.re, z.im, static_cast<mpfr_ptr>(nullptr)); }
 
 void complex_set(Complex &to, const Complex &from) {
     mpfr_set(to.re, from.re, MPFR_RNDN);
@@ -83,23 +81,23 @@ void spend_step(Budget *budget) {
 // The orbit of c from z = 0 with dz = dz/dc; budget, when not nullptr, is
 // charged for every step of orbit_run, true_period and size_estimate.
 struct Orbit {
+    explicit Orbit(mpfr_prec_t precision)
+        : c(precision), z(precision), dz(precision), a(precision), b(precision), t(precision) {}
     Complex c, z, dz;
-    mpfr_t a, b, t;
+    Mpfr a, b, t;
     Budget *budget = nullptr;
 };
 
-void orbit_init(Orbit &o, mpfr_prec_t precision) {
-    complex_init(o.c, precision);
-    complex_init(o.z, precision);
-    complex_init(o.dz, precision);
-    mpfr_inits2(precision, o.a, o.b, o.t, static_cast<mpfr_ptr>(nullptr));
-}
-
-void orbit_clear(Orbit &o) {
-    complex_clear(o.c);
-    complex_clear(o.z);
-    complex_clear(o.dz);
-    mpfr_clears(o.a, o.b, o.t, static_cast<mpfr_ptr>(nullptr));
+// Every number at the precision, c, z and dz 0 again.
+void orbit_set_precision(Orbit &o, mpfr_prec_t precision) {
+    for (Complex *v : {&o.c, &o.z, &o.dz}) {
+        mpfr_set_prec(v->re, precision);
+        mpfr_set_prec(v->im, precision);
+        mpfr_set_zero(v->re, 1);
+        mpfr_set_zero(v->im, 1);
+    }
+    for (Mpfr *v : {&o.a, &o.b, &o.t})
+        mpfr_set_prec(*v, precision);
 }
 
 void orbit_restart(Orbit &o) {
@@ -143,16 +141,16 @@ void orbit_run(Orbit &o, long steps) {
 // The square as read at one precision; top is the binary exponent of the
 // larger part of the centre (at least 1), which sets the scale of an ulp.
 struct Square {
+    explicit Square(mpfr_prec_t precision) : centre(precision), half(precision), radius(precision) {}
     Complex centre;
-    mpfr_t half, radius;  // half the side; the radius of the circle round it
-    long top;
+    Mpfr half, radius;  // half the side; the radius of the circle round it
+    long top = 1;
 };
 
-bool square_read(const NucleusQuery &q, mpfr_prec_t precision, Square &s) {
-    complex_init(s.centre, precision);
-    mpfr_inits2(precision, s.half, s.radius, static_cast<mpfr_ptr>(nullptr));
+// At the square's precision.
+bool square_read(const NucleusQuery &q, Square &s) {
     bool ok = decimal_to_mpfr(q.re.c_str(), s.centre.re) && decimal_to_mpfr(q.im.c_str(), s.centre.im) &&
-              decimal_to_mpfr(q.span.c_str(), s.half) && mpfr_sgn(s.half) > 0;
+              decimal_to_mpfr(q.span.c_str(), s.half) && mpfr_sgn(static_cast<mpfr_srcptr>(s.half)) > 0;
     mpfr_div_2ui(s.half, s.half, 1, MPFR_RNDN);
     mpfr_sqrt_ui(s.radius, 2, MPFR_RNDN);
     mpfr_mul(s.radius, s.radius, s.half, MPFR_RNDN);
@@ -163,32 +161,24 @@ bool square_read(const NucleusQuery &q, mpfr_prec_t precision, Square &s) {
     return ok;
 }
 
-void square_clear(Square &s) {
-    complex_clear(s.centre);
-    mpfr_clears(s.half, s.radius, static_cast<mpfr_ptr>(nullptr));
-}
-
 // Enough bits to tell the side apart from the centre by the margin.
 long square_precision(const NucleusQuery &q) {
-    Square s;
+    Square s(MAGNITUDE_BITS);
     long bits = 0;
-    if (square_read(q, MAGNITUDE_BITS, s)) {
+    if (square_read(q, s)) {
         bits = s.top - mpfr_get_exp(s.half) + SQUARE_MARGIN_BITS;
         if (bits < PRECISION_MIN)
             bits = PRECISION_MIN;
     }
-    square_clear(s);
     return bits;
 }
 
 bool inside_square(const Complex &c, const Square &s) {
-    mpfr_t d;
-    mpfr_init2(d, mpfr_get_prec(c.re));
+    Mpfr d(mpfr_get_prec(c.re));
     mpfr_sub(d, c.re, s.centre.re, MPFR_RNDN);
     bool inside = mpfr_cmpabs(d, s.half) <= 0;
     mpfr_sub(d, c.im, s.centre.im, MPFR_RNDN);
     inside = inside && mpfr_cmpabs(d, s.half) <= 0;
-    mpfr_clear(d);
     return inside;
 }
 
@@ -202,14 +192,11 @@ void rounding_scale(mpfr_t out, const Square &s, long slack) {
 // settle, or wanders far from the square.
 bool newton(Orbit &o, long period, const Complex &start, const Square &s) {
     complex_set(o.c, start);
-    mpfr_t den, step, far, tiny, size;
-    mpfr_inits2(mpfr_get_prec(o.c.re), den, step, static_cast<mpfr_ptr>(nullptr));
-    mpfr_inits2(MAGNITUDE_BITS, far, tiny, size, static_cast<mpfr_ptr>(nullptr));
+    mpfr_prec_t bits = mpfr_get_prec(o.c.re);
+    Mpfr den(bits), step(bits), far(MAGNITUDE_BITS), tiny(MAGNITUDE_BITS), size(MAGNITUDE_BITS);
     mpfr_mul_ui(far, s.radius, 16, MPFR_RNDN);
     rounding_scale(tiny, s, 16);
-    Complex delta, away;
-    complex_init(delta, mpfr_get_prec(o.c.re));
-    complex_init(away, mpfr_get_prec(o.c.re));
+    Complex delta(bits), away(bits);
     bool settled = false;
     for (int k = 0; k < NEWTON_STEPS_MAX && !settled && affords(o.budget, period); ++k) {
         orbit_run(o, period);
@@ -238,9 +225,6 @@ bool newton(Orbit &o, long period, const Complex &start, const Square &s) {
         if (mpfr_cmp(size, far) > 0)
             break;
     }
-    complex_clear(delta);
-    complex_clear(away);
-    mpfr_clears(den, step, far, tiny, size, static_cast<mpfr_ptr>(nullptr));
     return settled;
 }
 
@@ -248,8 +232,7 @@ bool newton(Orbit &o, long period, const Complex &start, const Square &s) {
 // rounding: |z_k| / |dz_k|, the distance to the nearest root of z_k, is
 // below the rounding scale.
 long true_period(Orbit &o, long period, const Square &s) {
-    mpfr_t tiny, z, dz;
-    mpfr_inits2(MAGNITUDE_BITS, tiny, z, dz, static_cast<mpfr_ptr>(nullptr));
+    Mpfr tiny(MAGNITUDE_BITS), z(MAGNITUDE_BITS), dz(MAGNITUDE_BITS);
     rounding_scale(tiny, s, 32);
     orbit_restart(o);
     long k = 1;
@@ -261,7 +244,6 @@ long true_period(Orbit &o, long period, const Square &s) {
         if (mpfr_cmp(z, dz) <= 0)
             break;
     }
-    mpfr_clears(tiny, z, dz, static_cast<mpfr_ptr>(nullptr));
     return k;
 }
 
@@ -269,12 +251,8 @@ long true_period(Orbit &o, long period, const Square &s) {
 // l = prod 2 z_j and b = sum 1 / (prod_{i <= j} 2 z_i) over j = 1 ... p - 1
 // (b starting at 1), it is |1 / (b l^2)|.
 void size_estimate(Orbit &o, long period, mpfr_t size) {
-    Complex l, b, t;
-    complex_init(l, MAGNITUDE_BITS);
-    complex_init(b, MAGNITUDE_BITS);
-    complex_init(t, MAGNITUDE_BITS);
-    mpfr_t n, u;
-    mpfr_inits2(MAGNITUDE_BITS, n, u, static_cast<mpfr_ptr>(nullptr));
+    Complex l(MAGNITUDE_BITS), b(MAGNITUDE_BITS), t(MAGNITUDE_BITS);
+    Mpfr n(MAGNITUDE_BITS), u(MAGNITUDE_BITS);
     mpfr_set_ui(l.re, 1, MPFR_RNDN);
     mpfr_set_ui(b.re, 1, MPFR_RNDN);
     orbit_restart(o);
@@ -303,10 +281,6 @@ void size_estimate(Orbit &o, long period, mpfr_t size) {
     mpfr_sqr(u, u, MPFR_RNDN);
     mpfr_mul(n, n, u, MPFR_RNDN);
     mpfr_ui_div(size, 1, n, MPFR_RNDN);
-    complex_clear(l);
-    complex_clear(b);
-    complex_clear(t);
-    mpfr_clears(n, u, static_cast<mpfr_ptr>(nullptr));
 }
 
 // x to about size / 2^50: "0" where it is smaller than that.
@@ -314,44 +288,35 @@ std::string printed(mpfr_srcptr x, mpfr_srcptr size) {
     long bits = mpfr_zero_p(x) ? 0 : mpfr_get_exp(x) - mpfr_get_exp(size) + OUTPUT_BITS_BELOW_SIZE;
     if (bits <= 0)
         return "0";
-    mpfr_t rounded;
-    mpfr_init2(rounded, bits < 8 ? 8 : bits);
+    Mpfr rounded(bits < 8 ? 8 : bits);
     mpfr_set(rounded, x, MPFR_RNDN);
-    std::string text = mpfr_to_decimal(rounded);
-    mpfr_clear(rounded);
-    return text;
+    return mpfr_to_decimal(rounded);
 }
 
 // A nucleus at o.c of the given period: made exact to the size's margin,
 // checked to be in the square, and written out. False when it is not in
 // the square after all.
 bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
-    mpfr_t size;
-    mpfr_init2(size, MAGNITUDE_BITS);
+    Mpfr size(MAGNITUDE_BITS);
     bool found = false;
     for (int round = 0; round < 8 && affords(o.budget, period); ++round) {
         size_estimate(o, period, size);
         long precision = static_cast<long>(mpfr_get_prec(o.c.re));
-        Square s;
-        square_read(q, precision, s);
+        Square s(precision);
+        square_read(q, s);
         long need = s.top - mpfr_get_exp(size) + SIZE_MARGIN_BITS;
         if (need <= precision || !mpfr_number_p(size)) {
             found = inside_square(o.c, s) && mpfr_number_p(size);
-            square_clear(s);
             out.precision = precision;
             break;
         }
-        square_clear(s);
         // Again at the precision the size asks for, from where it is.
-        Complex c;
-        complex_init(c, need + 32);
+        Complex c(need + 32);
         complex_set(c, o.c);
-        orbit_clear(o);
-        orbit_init(o, need + 32);
-        square_read(q, need + 32, s);
-        bool settled = newton(o, period, c, s);
-        square_clear(s);
-        complex_clear(c);
+        orbit_set_precision(o, need + 32);
+        Square finer(need + 32);
+        square_read(q, finer);
+        bool settled = newton(o, period, c, finer);
         if (!settled)
             break;
     }
@@ -360,16 +325,15 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
         out.im = printed(o.c.im, size);
         out.period = period;
         char text[64];
-        mpfr_snprintf(text, sizeof text, "%.2Re", size);
+        mpfr_snprintf(text, sizeof text, "%.2Re", static_cast<mpfr_srcptr>(size));
         out.size = text;
         mpfr_mul_ui(size, size, 4, MPFR_RNDN);
-        mpfr_snprintf(text, sizeof text, "%.1Re", size);
+        mpfr_snprintf(text, sizeof text, "%.1Re", static_cast<mpfr_srcptr>(size));
         out.view_span = text;
         out.view_depth = period < (DEPTH_SUGGESTED_MAX - DEPTH_BASE) / DEPTH_PER_PERIOD
                              ? DEPTH_BASE + DEPTH_PER_PERIOD * period
                              : DEPTH_SUGGESTED_MAX;
     }
-    mpfr_clear(size);
     return found;
 }
 
@@ -377,31 +341,33 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
 // period, size and digits.
 bool try_period(const NucleusQuery &q, const Square &s, const Complex &start, long period, Nucleus &out,
                 Budget *budget = nullptr) {
-    Orbit o;
-    orbit_init(o, mpfr_get_prec(s.centre.re));
+    Orbit o(mpfr_get_prec(s.centre.re));
     o.budget = budget;
     bool found = newton(o, period, start, s);
     if (found && affords(budget, period)) {
         long own = true_period(o, period, s);
         found = finish(q, o, own, out);
     }
-    orbit_clear(o);
     return found;
 }
 
 // A ball the search looks in: a square of the grid laid over the square
 // asked for, by its centre and the radius of the circle round it.
 struct Probe {
+    explicit Probe(mpfr_prec_t precision) : centre(precision), radius(precision) {}
     Complex centre;
-    mpfr_t radius;
+    Mpfr radius;
 };
 
 // What one search has: the centre's orbit and its 64-bit magnitudes, the
 // widest spread so far, and the steps all searches may still take.
 struct Search {
-    mpfr_t z, dz, ball, spread, bound, widest;
-    long n, limit;
-    Budget *budget;
+    Search()
+        : z(MAGNITUDE_BITS), dz(MAGNITUDE_BITS), ball(MAGNITUDE_BITS), spread(MAGNITUDE_BITS),
+          bound(MAGNITUDE_BITS), widest(MAGNITUDE_BITS) {}
+    Mpfr z, dz, ball, spread, bound, widest;
+    long n = 0, limit = 0;
+    Budget *budget = nullptr;
 };
 
 // Steps the probe's orbit on to the next period the ball test offers; 0
@@ -443,12 +409,10 @@ long next_candidate(const Probe &probe, Orbit &centre, Search &w, std::string &w
 // of the probe's ball stayed within 2^-NARROW_BITS of the centre's.
 long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, long limit, Budget &budget,
                   Nucleus &out, std::string &why, bool *narrow = nullptr) {
-    Orbit centre;
-    orbit_init(centre, mpfr_get_prec(s.centre.re));
+    Orbit centre(mpfr_get_prec(s.centre.re));
     complex_set(centre.c, probe.centre);
     orbit_restart(centre);
     Search w;
-    mpfr_inits2(MAGNITUDE_BITS, w.z, w.dz, w.ball, w.spread, w.bound, w.widest, static_cast<mpfr_ptr>(nullptr));
     mpfr_set_zero(w.spread, 1);
     mpfr_set_zero(w.widest, 1);
     w.n = 0;
@@ -467,8 +431,6 @@ long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, lo
     }
     if (narrow != nullptr)
         *narrow = mpfr_cmp_si_2exp(w.widest, 1, -NARROW_BITS) < 0;
-    mpfr_clears(w.z, w.dz, w.ball, w.spread, w.bound, w.widest, static_cast<mpfr_ptr>(nullptr));
-    orbit_clear(centre);
     return found;
 }
 
@@ -476,12 +438,9 @@ long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, lo
 // lower than the best so far.
 long search_grid(const NucleusQuery &q, const Square &s, int grid, Budget &budget, Nucleus &out) {
     mpfr_prec_t precision = mpfr_get_prec(s.centre.re);
-    Probe probe;
-    complex_init(probe.centre, precision);
-    mpfr_init2(probe.radius, precision);
+    Probe probe(precision);
     mpfr_div_ui(probe.radius, s.radius, static_cast<unsigned long>(grid), MPFR_RNDN);
-    mpfr_t side;
-    mpfr_init2(side, precision);
+    Mpfr side(precision);
     mpfr_mul_2ui(side, s.half, 1, MPFR_RNDN);
     mpfr_div_ui(side, side, static_cast<unsigned long>(grid), MPFR_RNDN);
     long best = 0;
@@ -499,9 +458,6 @@ long search_grid(const NucleusQuery &q, const Square &s, int grid, Budget &budge
             if (found != 0)
                 best = found;
         }
-    mpfr_clear(side);
-    mpfr_clear(probe.radius);
-    complex_clear(probe.centre);
     return best;
 }
 
@@ -514,15 +470,14 @@ long search_grid(const NucleusQuery &q, const Square &s, int grid, Budget &budge
 // grids (15/16 of the budget, a minute at 1e-3000) would only repeat it.
 NucleusOutcome search(const NucleusQuery &q, const Square &s, Nucleus &out, std::string &why) {
     Budget budget{q.max_period * SEARCH_BUDGET, q.max_period * SEARCH_BUDGET, q.progress};
-    Probe whole;
-    complex_init(whole.centre, mpfr_get_prec(s.centre.re));
-    complex_set(whole.centre, s.centre);
-    mpfr_init2(whole.radius, mpfr_get_prec(s.centre.re));
-    mpfr_set(whole.radius, s.radius, MPFR_RNDN);
     bool narrow = false;
-    long found = search_probe(q, s, whole, q.max_period, budget, out, why, &narrow);
-    mpfr_clear(whole.radius);
-    complex_clear(whole.centre);
+    long found = 0;
+    {
+        Probe whole(mpfr_get_prec(s.centre.re));
+        complex_set(whole.centre, s.centre);
+        mpfr_set(whole.radius, s.radius, MPFR_RNDN);
+        found = search_probe(q, s, whole, q.max_period, budget, out, why, &narrow);
+    }
     for (int grid : {4, 16})
         if (found == 0 && budget.left > 0 && !narrow)
             found = search_grid(q, s, grid, budget, out);
@@ -566,14 +521,13 @@ NucleusOutcome find_nucleus(const NucleusQuery &query, Nucleus &nucleus, std::st
         why = "the period is out of range";
         return NUCLEUS_ERROR;
     }
-    Square s;
-    square_read(query, precision, s);
+    Square s(precision);
+    square_read(query, s);
     NucleusOutcome outcome = NUCLEUS_NONE;
     if (query.period > 0) {
         outcome = newton_for_period(query, s, nucleus, why);
     } else {
         outcome = search(query, s, nucleus, why);
     }
-    square_clear(s);
     return outcome;
 }

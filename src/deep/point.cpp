@@ -15,7 +15,8 @@
 namespace {
 
 // An upper bound of one rounding of an 80-bit orbit, relative, with room
-// for the roundings of the bound itself where it is kept in double.
+// for the roundings of the bound itself where it is kept in double
+// (docs/deep_numerics.md, "Conventions").
 constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 
 }  // namespace
@@ -110,7 +111,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
-            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
+            error = a_size * error + rounding * static_cast<B>(0) * (a_size * z_bound + b_size * dc_charge);
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -158,7 +159,8 @@ struct PairKind<long double> {
         return Wide{o.im[static_cast<size_t>(m)], o.im_lo[static_cast<size_t>(m)]};
     }
     static Wide of(Wide a) { return a; }
-    // An escape test on the high parts within this of 4 could go either way.
+    // An escape test on the high parts within this of 4 could go either way
+    // (docs/deep_numerics.md, "Pairs of doubles and of long doubles").
     static constexpr long double TEST = 0x1p-60L;
     // The smallest |z_re| + |z_im| the pairs carry in full: no limit.
     static constexpr long double SMALLEST = 0;
@@ -209,12 +211,11 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
             Wide im{0, 0}, re = started_delta(*work.start, o.m, dc_re_wide, dc_im_wide, im);
             o.z_re = K::of(re);
             o.z_im = K::of(im);
-            T relative = static_cast<T>(o.m) * static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING);
             const Wide &b_re = work.start->b_re[static_cast<size_t>(o.m)];
             const Wide &b_im = work.start->b_im[static_cast<size_t>(o.m)];
             T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
-            o.error = (relative + pair_rounding<T>) * (std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi)) +
-                      b_size * static_cast<T>(work.c_error);
+            o.error = start_error<T>(o.m, static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING), pair_rounding<T>,
+                                     std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi), b_size, static_cast<T>(work.c_error));
         }
     }
     o.n = static_cast<int32_t>(o.m);

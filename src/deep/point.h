@@ -33,6 +33,7 @@ struct PointWork {
 // point that is computed").
 long double c_error_for(long c_bits, long reference_bits, long double c_size);
 
+// docs/deep_numerics.md, "Conventions".
 inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;
 inline bool double_bound_for(long double spacing) { return spacing >= DOUBLE_BOUND_SPACING; }
 
@@ -98,7 +99,8 @@ PointResult narrow_end(const PointWork &work, const NarrowOrbit &orbit);
 // above the range's end that the low parts of z and of every product that
 // counts stay normal; a dc below the range, 0 as a pair, is then far too
 // small beside z to change it) |z_re| + |z_im| ends the orbit as out of
-// range; NARROW_UNDERFLOW is what a step may lose to underflow.
+// range; NARROW_UNDERFLOW is what a step may lose to underflow
+// (docs/deep_numerics.md, "Pairs of doubles and of long doubles").
 inline constexpr double NARROW_TEST = 0x1p-48;
 inline constexpr double NARROW_SMALLEST = 0x1p-800;
 inline constexpr double NARROW_UNDERFLOW = 0x1p-1000;

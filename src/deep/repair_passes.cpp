@@ -112,7 +112,8 @@ void report_changes(const Repair &r, const Before &b) {
 // so that the reference's own roundings, which its chaotic stretches
 // amplify as they do a point's, and the distance of the points' c from the
 // exact decimal stay below what the pass's own roundings charge
-// (docs/deep_numerics.md, "The point that is computed").
+// (docs/deep_numerics.md, "The point that is computed" and "The
+// references after the first pass").
 enum { REFERENCE_MORE = 64, FINE_MORE = 256 };
 
 // A point's exact grid point rounded at the scratch's precision (above the
@@ -155,7 +156,7 @@ struct RepairRun {
 // more gives the same count as the reference's, else the count at those
 // bits when SETTLE_MORE more again agree, and so on SETTLE_TRIES times; a
 // count that never settles is left in doubt (docs/deep_numerics.md,
-// "Settled counts").
+// "Settled counts"; TILE_MORE: "The references after the first pass").
 enum { TILE_MORE = 128, SETTLE_MORE = 256, SETTLE_TRIES = 3 };
 
 PointResult settled_point(const Repair &r, const PointWork &work, int32_t k_re, int32_t k_im, long bits,
@@ -288,7 +289,8 @@ struct PairPass {
 };
 
 // The exact delta to about 128 bits (one rounding to PAIR_DELTA_BITS, then
-// split exactly into two 80-bit parts).
+// split exactly into two 80-bit parts; docs/deep_numerics.md, "The
+// references after the first pass").
 enum { PAIR_DELTA_BITS = 128 };
 
 long pair_part(const void *context, int part) {

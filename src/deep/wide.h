@@ -31,7 +31,8 @@ struct Pair {
 using Wide = Pair<long double>;
 using Narrow = Pair<double>;
 
-// A bound of the relative error of one sum or product of pairs, with room.
+// A bound of the relative error of one sum or product of pairs, with room
+// (docs/deep_numerics.md, "Pairs of doubles and of long doubles").
 template <class T>
 inline constexpr T pair_rounding = 0;
 template <>

@@ -10,7 +10,8 @@
 
 namespace {
 
-// |Z| at or above this ends the start: an escape test could be near.
+// |Z| at or above this ends the start: an escape test could be near
+// (docs/deep_numerics.md, "The linear starts").
 constexpr long double NEAR_ESCAPE = 2 - 0x1p-30L;
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "deep/reference.h"
 #include "deep/wide.h"
 
-// The z^2 term left out of a step, relative to the linear term.
+// The z^2 term left out of a step, relative to the linear term
+// (docs/deep_numerics.md, "The linear starts").
 inline constexpr long double WIDE_START_TOLERANCE = 0x1p-128L;
 
 struct WideStart {
@@ -29,6 +30,16 @@ void build_wide_start(const ReferenceOrbit &orbit, long double dc_min, WideStart
 // The iteration a point of |dc_re| + |dc_im| = dc_size starts at: the
 // largest k with reach[k] >= dc_size, of a reach that never increases.
 long linear_start_at(const std::vector<long double> &reach, long double dc_size);
+
+// The bound of a delta started at iteration m, of size z_size, with B(m) of
+// size b_size: the m left-out terms of at most tolerance each and the m
+// steps of B's recurrence, per_step = tolerance + 4 roundings of it, the
+// rounding of B(m) dc, and c's error carried by B (docs/deep_numerics.md,
+// "The linear starts"). In the arithmetic of the pass's bound.
+template <class T>
+inline T start_error(long m, T per_step, T rounding, T z_size, T b_size, T c_error) {
+    return (static_cast<T>(m) * per_step + rounding) * z_size + b_size * c_error;
+}
 inline long wide_start_at(const WideStart &start, long double dc_size) {
     return linear_start_at(start.reach, dc_size);
 }

@@ -27,10 +27,8 @@ std::string found_text(const Nucleus &n, bool inside, int x, int y) {
     return text + ": it lies outside the picture";
 }
 
-// The square of `side` points centred on (x, y), as a query.
-NucleusQuery query_about(int16_t x, int16_t y, int side) {
-    DeepSquare about;
-    shown_child_square(x - side / 2, y - side / 2, side, shown_depth(), PICTURE_POINTS, about);
+// A search of the square, with the window kept alive.
+NucleusQuery query_of(const DeepSquare &about) {
     NucleusQuery query;
     query.re = about.re;
     query.im = about.im;
@@ -43,6 +41,21 @@ NucleusQuery query_about(int16_t x, int16_t y, int side) {
     return query;
 }
 
+// The square of `side` points centred on (x, y).
+NucleusQuery query_about(int16_t x, int16_t y, int side) {
+    DeepSquare about;
+    shown_child_square(x - side / 2, y - side / 2, side, shown_depth(), PICTURE_POINTS, about);
+    return query_of(about);
+}
+
+// The whole picture shown: a square about a crosshair near its edge would
+// leave out the far side of the picture, where the minibrot may be.
+NucleusQuery query_of_picture() {
+    DeepSquare whole;
+    shown_square(whole);
+    return query_of(whole);
+}
+
 }  // namespace
 
 bool aim_at_nucleus(int16_t *x, int16_t *y) {
@@ -50,9 +63,9 @@ bool aim_at_nucleus(int16_t *x, int16_t *y) {
     Nucleus nucleus;
     std::string why;
     // Zoomed into a minibrot, the square about the crosshair may lie inside
-    // it: the whole picture about the crosshair is tried next.
+    // it, or hold no nucleus of its own: the whole picture is tried next.
     if (find_nucleus(query_about(*x, *y, NUCLEUS_SQUARE_SIDE), nucleus, why) != NUCLEUS_FOUND &&
-        find_nucleus(query_about(*x, *y, PICTURE_SIDE), nucleus, why) != NUCLEUS_FOUND) {
+        find_nucleus(query_of_picture(), nucleus, why) != NUCLEUS_FOUND) {
         status_nucleus("no nucleus found about the crosshair: " + why);
         return true;
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Looks in the square of NUCLEUS_SQUARE_SIDE points about (x, y), then in
-// one of the picture's side about it; when the
+// the whole picture; when the
 // nucleus lies in the picture the crosshair moves to its nearest point. The
 // title tells the period and size, or why none was found; returns true (the
 // title holds that until the next key).

@@ -1,8 +1,10 @@
 // The error bounds the perturbed orbits carry, checked step by step along
 // chaotic orbits: at every step, |W computed - W| <= the bound (plus the
-// escape test's margin) in each arithmetic, with W the orbit of the same c
-// iterated in MPFR at 1,024 bits more, while the bound is below 2^-10 (the
-// first-order limit, past which the point is in doubt anyway).
+// rounding of W = Z + z itself) in each arithmetic (80-bit with and without the
+// bilinear steps, both pairs with their linear start, MPFR at the fine
+// pass's bits with its own), with W the orbit of the same c iterated in
+// MPFR at 1,024 bits more, while the bound is below 2^-10 (the first-order
+// limit, past which the point is in doubt anyway).
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "deep/bilinear.h"
 #include "deep/decimal.h"
 #include "deep/deep.h"
+#include "deep/fine.h"
 #include "deep/mpfr_value.h"
 #include "deep/point.h"
 #include "deep/reference.h"
@@ -32,6 +36,7 @@ constexpr long MORE_BITS = 1024;
 struct Truth {
     explicit Truth(long bits) : c_re(bits), c_im(bits), re(bits), im(bits), re2(bits), im2(bits), t(bits), diff(bits) {}
     Mpfr c_re, c_im, re, im, re2, im2, t, diff;
+    long double margin = 0;  // what the sum W = Z + z and Z's rounding add to z's bound
     long n = 0;
     long checked = 0, violations = 0;
     long double largest_error = 0, worst_ratio = 0;
@@ -46,6 +51,10 @@ struct Truth {
         mpfr_add(re, re, c_re, MPFR_RNDN);
         ++n;
     }
+    long double distance(mpfr_srcptr exact, mpfr_srcptr computed) {
+        mpfr_sub(diff, exact, computed, MPFR_RNDN);
+        return std::fabs(mpfr_get_ld(diff, MPFR_RNDN));
+    }
     long double distance(mpfr_srcptr exact, Wide computed) {
         mpfr_set_ld(t, computed.hi, MPFR_RNDN);
         mpfr_sub(diff, exact, t, MPFR_RNDN);
@@ -55,21 +64,27 @@ struct Truth {
     }
 };
 
-void check_step(void *context, long n, Wide w_re, Wide w_im, long double error) {
-    Truth &truth = *static_cast<Truth *>(context);
-    while (truth.n < n)
-        truth.step();
-    if (error > 0x1p-10L)
-        return;
-    long double off = truth.distance(truth.re, w_re) + truth.distance(truth.im, w_im);
+void check_off(Truth &truth, long double off, long double error) {
     ++truth.checked;
     truth.largest_error = std::max(truth.largest_error, error);
-    long double allowed = error + ESCAPE_MARGIN;
+    long double allowed = error + truth.margin;
     truth.worst_ratio = std::max(truth.worst_ratio, off / allowed);
     truth.violations += off > allowed;
 }
 
-class Bound : public testing::TestWithParam<PointKind> {
+template <class W>
+void check_step(void *context, long n, W w_re, W w_im, long double error) {
+    Truth &truth = *static_cast<Truth *>(context);
+    while (truth.n < n)
+        truth.step();
+    if (error <= 0x1p-10L)
+        check_off(truth, truth.distance(truth.re, w_re) + truth.distance(truth.im, w_im), error);
+}
+
+// The arithmetics of the passes, as the test names them.
+enum Arithmetic { LONG80, LONG80_DOUBLE_BOUND, LONG80_BILINEAR, PAIRS_OF_DOUBLES, PAIRS_OF_80, FINE };
+
+class Bound : public testing::TestWithParam<Arithmetic> {
 protected:
     static void SetUpTestSuite() {
         bits = deep_precision(seahorse, SIZE);
@@ -88,35 +103,65 @@ protected:
         compute_reference(*centre_re, *centre_im, seahorse.depth, again, nullptr, true);
         narrow_orbit(again);
         build_wide_start(again, half, start);
+        build_bilinear(first, 2 * half * (SIZE - 1) * 0.7072L, table);
+        // The fine pass's reference at FINE_MORE bits above the numbers',
+        // of the same c, kept at FINE_BITS.
+        Mpfr fine_re(bits + 256), fine_im(bits + 256);
+        mpfr_set(fine_re, *centre_re, MPFR_RNDN);
+        mpfr_set(fine_im, *centre_im, MPFR_RNDN);
+        compute_reference(fine_re, fine_im, seahorse.depth, fine, nullptr, false, FINE_BITS);
+        build_fine_start(fine, half, fine_start);
     }
     static void TearDownTestSuite() {
         delete centre_re;
         delete centre_im;
     }
+    // The point's bound traced against the truth at every step.
+    static void trace(Arithmetic arithmetic, PointWork &work, Wide dc_re, Wide dc_im, Truth &truth) {
+        static const PointKind kinds[] = {POINT_80, POINT_80_DOUBLE_BOUND, POINT_80, POINT_NARROW, POINT_WIDE};
+        if (arithmetic != FINE) {
+            traced_point(work, kinds[arithmetic], dc_re, dc_im, OrbitTrace{check_step<Wide>, &truth});
+            return;
+        }
+        FineScratch s;
+        mpfr_set_ld(s.dc_re, dc_re.hi, MPFR_RNDN);
+        mpfr_set_ld(s.dc_im, dc_im.hi, MPFR_RNDN);
+        FineTrace fine_trace{check_step<mpfr_srcptr>, &truth};
+        fine_point(work, fine_start, s, &fine_trace);
+    }
     static long bits;
     static Mpfr *centre_re, *centre_im;
     static long double half;
-    static ReferenceOrbit first, again;
+    static ReferenceOrbit first, again, fine;
     static WideStart start;  // the pairs' linear start, as the pair passes take it
+    static BilinearTable table;
+    static FineStart fine_start;
 };
 
 long Bound::bits;
 Mpfr *Bound::centre_re, *Bound::centre_im;
 long double Bound::half;
-ReferenceOrbit Bound::first, Bound::again;
+ReferenceOrbit Bound::first, Bound::again, Bound::fine;
 WideStart Bound::start;
+BilinearTable Bound::table;
+FineStart Bound::fine_start;
 
 TEST_P(Bound, HoldsAtEveryStepOfChaoticOrbits) {
-    PointKind kind = GetParam();
-    bool pair = kind == POINT_NARROW || kind == POINT_WIDE;
-    const ReferenceOrbit &orbit = pair ? again : first;
-    long reference_bits = pair ? bits + 64 : bits;
+    Arithmetic arithmetic = GetParam();
+    bool pair = arithmetic == PAIRS_OF_DOUBLES || arithmetic == PAIRS_OF_80;
+    const ReferenceOrbit &orbit = arithmetic == FINE ? fine : pair ? again : first;
+    long reference_bits = arithmetic == FINE ? bits + 256 : pair ? bits + 64 : bits;
     PointWork work{&orbit, nullptr, orbit.re[0], orbit.im[0], 0.0L, 0.0L, seahorse.depth, false};
     work.centre_re = mpfr_get_ld(*centre_re, MPFR_RNDN);
     work.centre_im = mpfr_get_ld(*centre_im, MPFR_RNDN);
-    work.c_error = c_error_for(bits, reference_bits, std::fabs(work.centre_re) + std::fabs(work.centre_im));
+    work.c_error = c_error_for(reference_bits, reference_bits, std::fabs(work.centre_re) + std::fabs(work.centre_im));
     if (pair)
         work.start = &start;
+    if (arithmetic == LONG80_BILINEAR)
+        work.bilinear = &table;
+    // 80-bit: the escape tests' margin, which covers the sum; pairs and
+    // the fine pass: a few of their roundings of |W| < 2 (docs/deep_numerics.md).
+    const long double margins[] = {ESCAPE_MARGIN, ESCAPE_MARGIN, ESCAPE_MARGIN, 0x1p-97L, 0x1p-121L, 0x1p-313L};
     long checked = 0, chaotic = 0;
     for (int i = 0; i < SIZE; i += 2)
         for (int j = 1; j < SIZE; j += 3) {
@@ -124,13 +169,14 @@ TEST_P(Bound, HoldsAtEveryStepOfChaoticOrbits) {
             Wide dc_re{static_cast<long double>(2 * i - (SIZE - 1)) * half, 0};
             Wide dc_im{static_cast<long double>((SIZE - 1) - 2 * j) * half, 0};
             Truth truth(bits + MORE_BITS);
+            truth.margin = margins[arithmetic];
             mpfr_set_ld(truth.t, dc_re.hi, MPFR_RNDN);
             mpfr_add(truth.c_re, *centre_re, truth.t, MPFR_RNDN);
             mpfr_set_ld(truth.t, dc_im.hi, MPFR_RNDN);
             mpfr_add(truth.c_im, *centre_im, truth.t, MPFR_RNDN);
             mpfr_set_zero(truth.re, 1);
             mpfr_set_zero(truth.im, 1);
-            traced_point(work, kind, dc_re, dc_im, OrbitTrace{check_step, &truth});
+            trace(arithmetic, work, dc_re, dc_im, truth);
             EXPECT_EQ(truth.violations, 0) << "point (" << i << ", " << j << "), worst |off| / bound "
                                            << static_cast<double>(truth.worst_ratio);
             checked += truth.checked;
@@ -141,12 +187,13 @@ TEST_P(Bound, HoldsAtEveryStepOfChaoticOrbits) {
     EXPECT_GT(chaotic, 0);
 }
 
-std::string kind_name(const testing::TestParamInfo<PointKind> &info) {
-    static const char *const names[] = {"Long80", "Long80DoubleBound", "PairsOfDoubles", "PairsOf80"};
+std::string arithmetic_name(const testing::TestParamInfo<Arithmetic> &info) {
+    static const char *const names[] = {"Long80", "Long80DoubleBound", "Long80Bilinear", "PairsOfDoubles", "PairsOf80", "Fine"};
     return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachArithmetic, Bound,
-                         testing::Values(POINT_80, POINT_80_DOUBLE_BOUND, POINT_NARROW, POINT_WIDE), kind_name);
+                         testing::Values(LONG80, LONG80_DOUBLE_BOUND, LONG80_BILINEAR, PAIRS_OF_DOUBLES, PAIRS_OF_80, FINE),
+                         arithmetic_name);
 
 }  // namespace

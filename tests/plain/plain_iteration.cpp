@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "deep/exact_grid.h"
+#include "deep/mpfr_value.h"
 
 namespace {
 
 struct Plain {
-    mpfr_t c_re, c_im, re, im, re2, im2, sum;
+    explicit Plain(mpfr_prec_t bits) : c_re(bits), c_im(bits), re(bits), im(bits), re2(bits), im2(bits), sum(bits) {}
+    Mpfr c_re, c_im, re, im, re2, im2, sum;
 };
 
 int32_t plain_count(Plain &p, int32_t depth) {
@@ -45,10 +47,9 @@ struct Job {
 };
 
 void run(Job *job) {
-    Plain p;
-    mpfr_inits2(job->bits, p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, static_cast<mpfr_ptr>(nullptr));
-    mpfr_t c_re, c_im;
-    mpfr_inits2(job->c_bits > 0 ? job->c_bits : job->bits, c_re, c_im, static_cast<mpfr_ptr>(nullptr));
+    Plain p(job->bits);
+    long c_bits = job->c_bits > 0 ? job->c_bits : job->bits;
+    Mpfr c_re(c_bits), c_im(c_bits);
     ExactGrid grid;
     if (grid.set(*job->square, job->size, 1))
         for (size_t k; (k = job->next.fetch_add(1)) < job->i->size();) {
@@ -57,7 +58,6 @@ void run(Job *job) {
             mpfr_set(p.c_im, c_im, MPFR_RNDN);
             (*job->counts)[k] = plain_count(p, job->square->depth);
         }
-    mpfr_clears(p.c_re, p.c_im, p.re, p.im, p.re2, p.im2, p.sum, c_re, c_im, static_cast<mpfr_ptr>(nullptr));
 }
 
 }  // namespace

@@ -578,6 +578,42 @@ TEST_F(OutputsTest, ABufferThatCannotBeHadIsReportedAsNotEnoughMemory) {
     EXPECT_TRUE(hidden_entries().empty());
 }
 
+// deep counts what its run will hold and refuses it when that does not
+// fit, leaving no file: the picture and its counts before any work, the
+// reference orbits (a centre inside the set: a million iterations) once
+// the centre's is known and before the points. A run that fits under the
+// same limit goes on.
+TEST_F(OutputsTest, DeepRefusesARunThatWouldNotFit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+    const long limit = 400L << 20;
+    const std::vector<std::string> run = {"--threads", "2", "deep", "-0.1", "0.1", "1e-30"};
+    const std::vector<std::vector<std::string>> refused = {
+        {"1000", "big.png", "--size", "10000", "--counts", "c.txt"},
+        {"1000000", "big.png"},
+    };
+    for (const std::vector<std::string> &words : refused) {
+        std::vector<std::string> arguments = run;
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        int status = orxtool_under_limit(RLIMIT_AS, limit, arguments, "err.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << words[0];
+        const std::string err = text_of("err.txt");
+        EXPECT_NE(err.find("orxtool: not enough memory for deep: it needs about "), std::string::npos) << err;
+        EXPECT_EQ(err.find("\norxtool:"), std::string::npos) << "one message: " << err;
+        EXPECT_FALSE(fs::exists("big.png"));
+        EXPECT_FALSE(fs::exists("c.txt"));
+        EXPECT_TRUE(hidden_entries().empty());
+    }
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), {"1000", "small.png", "--counts", "c.txt"});
+    int status = orxtool_under_limit(RLIMIT_AS, limit, arguments, "err.txt");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text_of("err.txt");
+    EXPECT_TRUE(fs::exists("small.png"));
+}
+
 // A colour map file far larger than any map is refused before it is read
 // whole, with its own message rather than one about a line.
 TEST_F(OutputsTest, AColourMapLargerThanAnyMapIsRefusedUnread) {

@@ -135,6 +135,23 @@ TEST_F(SmoothColourTool, AutoDensityIsThePicturesOwnAndThePngNamesIt) {
     EXPECT_EQ(orxtool("movie spiral.orx film --frames 3 --size 21 --smooth --density auto --no-video").status, 0);
 }
 
+// A deep picture of more samples than a band (1025 x 1025 pixels of 2 x 2)
+// takes its density from the 401 x 401 points of its square, computed
+// before any band is coloured, and colours every band with it.
+TEST_F(SmoothColourTool, DeepAutoDensityOfALargeGridComesFromItsProbe) {
+    const std::string square = "deep -0.7435 0.1314 0.003 800 ";
+    ASSERT_EQ(orxtool((square + "probe.png --smooth --density auto").c_str()).status, 0);
+    ToolRun run = orxtool((square + "large.png --size 1025 --aa 2 --smooth --density auto").c_str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string density = chunk_density("large.png");
+    ASSERT_FALSE(density.empty());
+    EXPECT_EQ(density, chunk_density("probe.png"));
+    EXPECT_GT(std::strtod(density.c_str(), nullptr), 1.5);
+    run = orxtool((square + "given.png --size 1025 --aa 2 --smooth --density " + density).c_str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_png_rgb("large.png").rgb, read_png_rgb("given.png").rgb);
+}
+
 // The first and last frames are the smooth renders of the ends; --resume
 // keeps a smooth frame only for a smooth run of the same density and offset.
 TEST_F(SmoothColourTool, MovieFramesAreSmoothAndResumeTellsTheColouringApart) {

@@ -21,6 +21,7 @@
 #include "support/tool_run.h"
 #include "ui/crosshair.h"
 #include "ui/file_menu.h"
+#include "ui/nucleus_aim.h"
 #include "ui/overview.h"
 #include "ui/shown_picture.h"
 #include "ui/work_fixtures.h"
@@ -404,6 +405,19 @@ TEST_F(DeepWindowTest, NewAfterADeepPictureShowsTheOverview) {
     EXPECT_FALSE(shown_is_deep());
     EXPECT_EQ(shown_depth(), 150);
     EXPECT_EQ(headless_status().rfind("ALL (the overview) | depth 150 |", 0), 0u) << headless_status();
+}
+
+// N from a corner: the period-3 minibrot lies at (300, 300), beyond the
+// square about the crosshair, but in the picture, and the crosshair goes
+// there.
+TEST_F(DeepWindowTest, NFindsTheMinibrotOfThePictureFromItsCorner) {
+    ASSERT_EQ(run_orxtool("deep -1.854877666 0.1 0.4 400 three.orxd"), 0);
+    load_shown("three.orxd");
+    int16_t x = 10, y = 10;
+    ASSERT_TRUE(aim_at_nucleus(&x, &y));
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 300);
+    EXPECT_NE(headless_status().find("nucleus of period 3,"), std::string::npos) << headless_status();
 }
 
 }  // namespace

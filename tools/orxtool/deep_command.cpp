@@ -23,6 +23,7 @@
 #include "engine_run.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "memory_check.h"
 #include "long_chain.h"
 #include "palette_option.h"
 #include "progress.h"
@@ -68,11 +69,13 @@ const char deep_usage[] =
     "                  picture in its folder names as its parent)\n"
     "  --smooth        colours by the continuous escape value (--density D,\n"
     "                  --offset O), as orxtool png --smooth does; --density auto\n"
-    "                  takes the density at which the picture's own points, from\n"
+    "                  takes the density at which the picture's own samples, from\n"
     "                  the 5th to the 95th percentile of the escaped ones' values,\n"
     "                  span two turns of the palette (1000 entries): the choice\n"
     "                  for deep pictures, whose counts run into the tens of\n"
-    "                  thousands\n"
+    "                  thousands; a picture of more than 2048 x 2048 samples\n"
+    "                  takes them from 401 x 401 points of its square, computed\n"
+    "                  first, so that its samples are never all held\n"
     "\n"
     "How: a reference orbit of the centre in MPFR, at the bits from the\n"
     "centre's magnitude down to the spacing plus 96; every point by\n"
@@ -96,7 +99,10 @@ const char deep_usage[] =
     "the palette as text chunks (orxtool info shows them). OUT.png and the\n"
     "counts are written through temporary files and take their names together:\n"
     "a refused, failed or interrupted run leaves no new file and the old ones\n"
-    "as they were. An output that is a symbolic link is written at the end of\n"
+    "as they were. A run that would not fit in the memory free (what it holds\n"
+    "is counted first: its bands of samples, the reference orbits and what is\n"
+    "built on them, the picture, the counts) is refused before it begins.\n"
+    "An output that is a symbolic link is written at the end of\n"
     "its links (a link to no file is refused). Bad input is refused with exit\n"
     "status 2.\n"
     "\n"
@@ -316,15 +322,23 @@ const char *progress_name;  // the output's name, for the progress line
 
 // What the render makes: the picture's colours and, when asked for, its
 // pixels' counts, each band of the sample grid turned into them as it is
-// done, so that the samples are never all held. With --density auto the
-// density comes from the whole grid's values, so that grid is held whole.
+// done, so that the samples are never all held.
 struct DeepOutputs {
     DeepRequest *request;
     int samples;
     std::vector<uint8_t> rgb;
     std::vector<int32_t> counts;
     bool with_counts;
+    long held = 0;              // bytes of the picture and the counts, beside the render
+    int memory = EXIT_DONE;     // check_memory's answer once the reference is known
 };
+
+// The render's memory with its reference orbit known, beside what is held.
+bool fits(void *context, long bytes) {
+    DeepOutputs &out = *static_cast<DeepOutputs *>(context);
+    out.memory = check_memory("deep", out.held + bytes);
+    return out.memory == EXIT_DONE;
+}
 
 void band_done(void *context, const DeepPicture &band) {
     DeepOutputs &out = *static_cast<DeepOutputs *>(context);
@@ -336,37 +350,111 @@ void band_done(void *context, const DeepPicture &band) {
 // Sample points a band holds at most (about 13 bytes each with smooth
 // colouring), so that the grid's memory stays that of a band.
 constexpr long BAND_POINTS = 1L << 22;
+// --density auto of a grid of more samples than a band takes the density
+// from this many points a side of the same square, computed first, as png
+// takes it from the square's 401 x 401 points; a grid of no more samples
+// than a band takes it from all its own, held whole.
+enum { DENSITY_PROBE_POINTS = 401 };
+
+bool automatic_density(const DeepRequest &r) { return r.colouring.smooth && r.colouring.automatic; }
+
+// The grid's own samples give the density: it is held whole.
+bool density_of_own_grid(const DeepRequest &r, int size, int samples) {
+    long side = static_cast<long>(size) * samples;
+    return automatic_density(r) && side * side <= BAND_POINTS;
+}
+
+DeepOptions options_for(const DeepRequest &r, int size, int samples) {
+    DeepOptions options;
+    options.samples = samples;
+    options.smooth = r.colouring.smooth;
+    options.progress = show_deep_progress;
+    options.band_done = band_done;
+    options.fits = fits;
+    long side = static_cast<long>(size) * samples;
+    if (!density_of_own_grid(r, size, samples))
+        options.band_rows = samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * samples)));
+    return options;
+}
+
+bool rendered(const DeepSquare &square, int size, const DeepOptions &options, DeepPicture &grid) {
+    progress_begin(progress_name, "");
+    std::string error;
+    bool ok = deep_render(square, size, options, grid, error);
+    progress_end();
+    if (!ok && static_cast<DeepOutputs *>(options.context)->memory == EXIT_DONE)
+        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+    return ok;
+}
+
+void settle_from(DeepRequest &r, DeepParameters &p, const DeepPicture &grid) {
+    std::vector<double> values;
+    picture_values(grid, values);
+    settle_density(r.colouring, values.data(), values.size());
+    p.colouring = colouring_text(r.colouring);
+}
+
+// The density from the probe of the square, before any band is coloured.
+bool settle_probe_density(DeepOutputs &out, DeepParameters &p) {
+    DeepRequest &r = *out.request;
+    DeepOptions probe;
+    probe.smooth = true;
+    probe.progress = show_deep_progress;
+    probe.context = &out;
+    probe.fits = fits;
+    DeepPicture grid;
+    if (!rendered(p.square, DENSITY_PROBE_POINTS, probe, grid))
+        return false;
+    settle_from(r, p, grid);
+    return true;
+}
 
 bool render(DeepParameters &p, DeepOutputs &out, DeepPicture &grid) {
     DeepRequest &r = *out.request;
-    bool automatic = r.colouring.smooth && r.colouring.automatic;
-    DeepOptions options;
-    options.samples = out.samples;
-    options.smooth = r.colouring.smooth;
-    options.progress = show_deep_progress;
+    DeepOptions options = options_for(r, p.size, out.samples);
     options.context = &out;
-    options.band_done = band_done;
-    long side = static_cast<long>(p.size) * out.samples;
-    if (!automatic)
-        options.band_rows = out.samples * static_cast<int>(std::max(1L, BAND_POINTS / (side * out.samples)));
-    progress_begin(progress_name, "");
-    std::string error;
-    bool ok = deep_render(p.square, p.size, options, grid, error);
-    progress_end();
-    if (!ok) {
-        std::fprintf(stderr, "orxtool: %s\n", error.c_str());
+    bool own = density_of_own_grid(r, p.size, out.samples);
+    if (automatic_density(r) && !own && !settle_probe_density(out, p))
         return false;
-    }
+    if (!rendered(p.square, p.size, options, grid))
+        return false;
     if (grid.rows < grid.size)
         return true;  // every band is done
-    if (automatic) {
-        std::vector<double> values;
-        picture_values(grid, values);
-        settle_density(r.colouring, values.data(), values.size());
-        p.colouring = colouring_text(r.colouring);
-    }
+    if (own)
+        settle_from(r, p, grid);
     band_done(&out, grid);  // the grid in one band
     return true;
+}
+
+// What the run holds beside its renders: the picture's colours and the
+// counts with their text (a count is at most 8 digits and its blank).
+long held_memory(const DeepParameters &p, bool counts) {
+    long pixels = static_cast<long>(p.size) * p.size;
+    return 3 * pixels + (counts ? pixels * static_cast<long>(sizeof(int32_t) + 9) : 0);
+}
+
+// The largest of the run's renders (the colours', the one of the pixels'
+// own points for the counts, the density's probe; one at a time) before
+// their reference orbits are known: their sample points; for an .orxd,
+// its one render of the whole grid.
+long samples_memory(const DeepRequest &r, const DeepParameters &p, bool counts, bool deep_file) {
+    if (deep_file) {  // the whole grid with its smooth values, and the file made of it
+        DeepOptions whole;
+        whole.smooth = true;
+        return 2 * deep_memory(p.size, 0, whole);
+    }
+    long bytes = deep_memory(p.size, 0, options_for(r, p.size, r.samples));
+    if (counts && r.samples % 2 == 0) {
+        DeepRequest plain = r;
+        plain.colouring.smooth = false;
+        bytes = std::max(bytes, deep_memory(p.size, 0, options_for(plain, p.size, 1)));
+    }
+    if (automatic_density(r) && !density_of_own_grid(r, p.size, r.samples)) {
+        DeepOptions probe;
+        probe.smooth = true;
+        bytes = std::max(bytes, deep_memory(DENSITY_PROBE_POINTS, 0, probe));
+    }
+    return bytes;
 }
 
 // An .orxd output: every point's count and smooth value on the whole grid
@@ -392,25 +480,30 @@ int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const ch
 }
 
 int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
+    // What is known before the work is checked first, the rest once each
+    // render's reference orbit is (fits).
+    long held = held_memory(p, counts != nullptr);
+    int status = check_memory("deep", held + samples_memory(r, p, counts != nullptr, is_deep_file_name(out)));
+    if (status != EXIT_DONE)
+        return status;
     DeepPicture grid;
-    int status = EXIT_DONE;
     if (is_deep_file_name(out)) {
         status = write_deep_file(r, p, out, counts, grid);
     } else {
         // The pixels' own counts come with the colours when each pixel has a
         // sample on its point (an odd number a side), else from a grid of
         // their own points.
-        DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1};
+        DeepOutputs outputs{&r, r.samples, {}, {}, counts != nullptr && r.samples % 2 == 1, held};
         if (!render(p, outputs, grid))
-            return EXIT_USAGE;
+            return outputs.memory != EXIT_DONE ? outputs.memory : EXIT_USAGE;
         if (counts != nullptr && r.samples % 2 == 0) {
             DeepRequest plain = r;
             plain.colouring.smooth = false;
-            DeepOutputs own{&plain, 1, {}, {}, true};
+            DeepOutputs own{&plain, 1, {}, {}, true, held};
             DeepParameters same = p;
             DeepPicture points;
             if (!render(same, own, points))
-                return EXIT_FAILED;
+                return own.memory != EXIT_DONE ? own.memory : EXIT_FAILED;
             outputs.counts = std::move(own.counts);
         }
         if (const char *failed = write_deep_outputs(out, counts, p, outputs.rgb, outputs.counts))

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 #include "deep/deep_text.h"
 #include "deep_output.h"
 #include "exits.h"
@@ -37,8 +38,7 @@ enum { EDGE_BITS = 256 };
 // The square of an 80-bit picture by its centre: left + span / 2 and
 // top - span / 2, exact in EDGE_BITS for any square above the end stop.
 DeepSquare square_of(const Square &s) {
-    mpfr_t half, value;
-    mpfr_inits2(EDGE_BITS, half, value, static_cast<mpfr_ptr>(nullptr));
+    Mpfr half(EDGE_BITS), value(EDGE_BITS);
     mpfr_set_ld(half, s.span, MPFR_RNDN);
     mpfr_div_2ui(half, half, 1, MPFR_RNDN);
     DeepSquare d;
@@ -52,7 +52,6 @@ DeepSquare square_of(const Square &s) {
     d.span = mpfr_to_decimal(value);
     d.depth = s.depth;
     d.precision = 0;
-    mpfr_clears(half, value, static_cast<mpfr_ptr>(nullptr));
     return d;
 }
 
@@ -62,8 +61,7 @@ DeepSquare square_of(const Square &s) {
 // edges. Worked out at 64 bits below b's span.
 bool inside(const DeepKey &a, const DeepKey &b) {
     long bits = 64 + std::max(0, -std::ilogb(b.span)) + 8;
-    mpfr_t d, e, room;
-    mpfr_inits2(bits, d, e, room, static_cast<mpfr_ptr>(nullptr));
+    Mpfr d(bits), e(bits), room(bits);
     mpfr_set_ld(room, a.span - b.span, MPFR_RNDN);
     mpfr_div_2ui(room, room, 1, MPFR_RNDN);
     mpfr_set_ld(e, a.span, MPFR_RNDN);
@@ -76,7 +74,6 @@ bool inside(const DeepKey &a, const DeepKey &b) {
         mpfr_sub(d, e, d, MPFR_RNDN);
         in = in && mpfr_cmpabs(d, room) <= 0;
     }
-    mpfr_clears(d, e, room, static_cast<mpfr_ptr>(nullptr));
     return in;
 }
 
@@ -104,17 +101,14 @@ bool add_key(DeepPath &path, const DeepSquare &square, std::string &why) {
 
 // b + (a - b) w for one coordinate, as a decimal at bits.
 std::string between(const std::string &a, const std::string &b, long double w, long bits) {
-    mpfr_t x, y, t;
-    mpfr_inits2(bits, x, y, t, static_cast<mpfr_ptr>(nullptr));
+    Mpfr x(bits), y(bits), t(bits);
     decimal_to_mpfr(a.c_str(), x);
     decimal_to_mpfr(b.c_str(), y);
     mpfr_sub(x, x, y, MPFR_RNDN);
     mpfr_set_ld(t, w, MPFR_RNDN);
     mpfr_mul(x, x, t, MPFR_RNDN);
     mpfr_add(x, x, y, MPFR_RNDN);
-    std::string text = mpfr_to_decimal(x);
-    mpfr_clears(x, y, t, static_cast<mpfr_ptr>(nullptr));
-    return text;
+    return mpfr_to_decimal(x);
 }
 
 // The deep square whose span has the logarithm target, below the first key.
@@ -260,8 +254,7 @@ DeepSquare numbers_of(const FilmSquare &item) { return item.deep ? item.square :
 PixelMap deep_map(const FilmSquare &frame, int frame_size, const FilmSquare &key, int key_size) {
     DeepSquare f = numbers_of(frame), k = numbers_of(key);
     long bits = std::max(deep_precision(f, frame_size), deep_precision(k, key_size)) + 64;
-    mpfr_t fs, ks, step, half_gap, a, b;
-    mpfr_inits2(bits, fs, ks, step, half_gap, a, b, static_cast<mpfr_ptr>(nullptr));
+    Mpfr fs(bits), ks(bits), step(bits), half_gap(bits), a(bits), b(bits);
     decimal_to_mpfr(f.span.c_str(), fs);
     decimal_to_mpfr(k.span.c_str(), ks);
     mpfr_div_ui(step, ks, static_cast<unsigned long>(key_size - 1), MPFR_RNDN);
@@ -280,9 +273,7 @@ PixelMap deep_map(const FilmSquare &frame, int frame_size, const FilmSquare &key
     }
     mpfr_div_ui(a, fs, static_cast<unsigned long>(frame_size - 1), MPFR_RNDN);
     mpfr_div(a, a, step, MPFR_RNDN);
-    PixelMap map{offset[0], offset[1], mpfr_get_d(a, MPFR_RNDN)};
-    mpfr_clears(fs, ks, step, half_gap, a, b, static_cast<mpfr_ptr>(nullptr));
-    return map;
+    return PixelMap{offset[0], offset[1], mpfr_get_d(a, MPFR_RNDN)};
 }
 
 FilmImageKind computed_kind(const MovieRequest &r) { return r.keyframes ? KEY_IMAGE : FRAME_IMAGE; }

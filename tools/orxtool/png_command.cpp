@@ -12,6 +12,7 @@
 #include "engine_run.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "memory_check.h"
 #include "palette_option.h"
 #include "part_lock.h"
 #include "parts.h"
@@ -250,6 +251,9 @@ int run_png(int argc, char **argv) {
         stored_points(r.palette.map, rgb);
     } else {
         size = r.size != 0 ? static_cast<int>(r.size) : int{PICTURE_POINTS};
+        // The picture's colours: the render averages its samples row by row.
+        if ((status = check_memory("png", 3L * size * size)) != EXIT_DONE)
+            return status;
         const char *slash = to_stdout ? nullptr : std::strrchr(path, '/');
         progress_begin(to_stdout ? "standard output" : slash != nullptr ? slash + 1 : path, "rows");
         render_square(square, size, r.samples,
