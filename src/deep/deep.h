@@ -67,9 +67,11 @@ struct DeepOptions {
     // side with spacing s / K, so that each pixel of the size x size picture
     // has its K x K samples (the picture's own point among them when K is odd).
     int samples = 1;
-    // Whether the points whose error bound grew too large are computed again
-    // (in wide arithmetic, then against references of their own
-    // neighbourhood: DeepPicture::references).
+    // Whether the points whose error bound grew too large are computed again:
+    // in pairs of doubles, pairs of long doubles and 320-bit deltas against
+    // the centre's reference, then against references of their own
+    // neighbourhood and their own orbits at more bits until two precisions
+    // agree (DeepPicture::references, DeepPicture::doubtful).
     bool repair = true;
     // The callbacks below are all called on the calling thread, between the
     // runs of work handed to the engine's threads, with this context.
@@ -119,9 +121,10 @@ struct DeepPicture {
     std::vector<double> smooth;
     // What the computation took.
     long precision = 0;         // bits of the reference orbit (0: direct)
-    // Reference orbits: the centre's, once more with its low parts for the
-    // wide pass when any point was in doubt, and one for each tile of points
-    // still in doubt after it.
+    // Reference orbits: the centre's; again at more bits with its low parts
+    // for the pair passes and once more for the 320-bit pass when points were
+    // in doubt; one for each tile of points still in doubt after those, and
+    // a point's own orbits where it comes to that.
     int references = 0;
     // Per point: unsettled, its count not proven to be that of its exact
     // decimal c (no error bound small enough, no two precisions agreeing).

@@ -138,17 +138,17 @@ void orbit_run(Orbit &o, long steps) {
         counted_step(o);
 }
 
-// The square as read at one precision; top is the binary exponent of the
+// The square a nucleus search covers, as read at one precision; top is the binary exponent of the
 // larger part of the centre (at least 1), which sets the scale of an ulp.
-struct Square {
-    explicit Square(mpfr_prec_t precision) : centre(precision), half(precision), radius(precision) {}
+struct SearchSquare {
+    explicit SearchSquare(mpfr_prec_t precision) : centre(precision), half(precision), radius(precision) {}
     Complex centre;
     Mpfr half, radius;  // half the side; the radius of the circle round it
     long top = 1;
 };
 
 // At the square's precision.
-bool square_read(const NucleusQuery &q, Square &s) {
+bool square_read(const NucleusQuery &q, SearchSquare &s) {
     bool ok = decimal_to_mpfr(q.re.c_str(), s.centre.re) && decimal_to_mpfr(q.im.c_str(), s.centre.im) &&
               decimal_to_mpfr(q.span.c_str(), s.half) && mpfr_sgn(static_cast<mpfr_srcptr>(s.half)) > 0;
     mpfr_div_2ui(s.half, s.half, 1, MPFR_RNDN);
@@ -163,7 +163,7 @@ bool square_read(const NucleusQuery &q, Square &s) {
 
 // Enough bits to tell the side apart from the centre by the margin.
 long square_precision(const NucleusQuery &q) {
-    Square s(MAGNITUDE_BITS);
+    SearchSquare s(MAGNITUDE_BITS);
     long bits = 0;
     if (square_read(q, s)) {
         bits = s.top - mpfr_get_exp(s.half) + SQUARE_MARGIN_BITS;
@@ -173,7 +173,7 @@ long square_precision(const NucleusQuery &q) {
     return bits;
 }
 
-bool inside_square(const Complex &c, const Square &s) {
+bool inside_square(const Complex &c, const SearchSquare &s) {
     Mpfr d(mpfr_get_prec(c.re));
     mpfr_sub(d, c.re, s.centre.re, MPFR_RNDN);
     bool inside = mpfr_cmpabs(d, s.half) <= 0;
@@ -184,13 +184,13 @@ bool inside_square(const Complex &c, const Square &s) {
 
 // 2^(top - precision + slack): the scale below which two values of the
 // plane are the same but for rounding.
-void rounding_scale(mpfr_t out, const Square &s, long slack) {
+void rounding_scale(mpfr_t out, const SearchSquare &s, long slack) {
     mpfr_set_ui_2exp(out, 1, s.top - static_cast<long>(mpfr_get_prec(s.centre.re)) + slack, MPFR_RNDN);
 }
 
 // Newton's method for z_p(c) = 0 from start, in o.c; false when it does not
 // settle, or wanders far from the square.
-bool newton(Orbit &o, long period, const Complex &start, const Square &s) {
+bool newton(Orbit &o, long period, const Complex &start, const SearchSquare &s) {
     complex_set(o.c, start);
     mpfr_prec_t bits = mpfr_get_prec(o.c.re);
     Mpfr den(bits), step(bits), far(MAGNITUDE_BITS), tiny(MAGNITUDE_BITS), size(MAGNITUDE_BITS);
@@ -231,7 +231,7 @@ bool newton(Orbit &o, long period, const Complex &start, const Square &s) {
 // The lowest k <= period at which the orbit of o.c is back at 0, but for
 // rounding: |z_k| / |dz_k|, the distance to the nearest root of z_k, is
 // below the rounding scale.
-long true_period(Orbit &o, long period, const Square &s) {
+long true_period(Orbit &o, long period, const SearchSquare &s) {
     Mpfr tiny(MAGNITUDE_BITS), z(MAGNITUDE_BITS), dz(MAGNITUDE_BITS);
     rounding_scale(tiny, s, 32);
     orbit_restart(o);
@@ -302,7 +302,7 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
     for (int round = 0; round < 8 && affords(o.budget, period); ++round) {
         size_estimate(o, period, size);
         long precision = static_cast<long>(mpfr_get_prec(o.c.re));
-        Square s(precision);
+        SearchSquare s(precision);
         square_read(q, s);
         long need = s.top - mpfr_get_exp(size) + SIZE_MARGIN_BITS;
         if (need <= precision || !mpfr_number_p(size)) {
@@ -314,7 +314,7 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
         Complex c(need + 32);
         complex_set(c, o.c);
         orbit_set_precision(o, need + 32);
-        Square finer(need + 32);
+        SearchSquare finer(need + 32);
         square_read(q, finer);
         bool settled = newton(o, period, c, finer);
         if (!settled)
@@ -339,7 +339,7 @@ bool finish(const NucleusQuery &q, Orbit &o, long period, Nucleus &out) {
 
 // Newton's method for the period from start, then the nucleus's own
 // period, size and digits.
-bool try_period(const NucleusQuery &q, const Square &s, const Complex &start, long period, Nucleus &out,
+bool try_period(const NucleusQuery &q, const SearchSquare &s, const Complex &start, long period, Nucleus &out,
                 Budget *budget = nullptr) {
     Orbit o(mpfr_get_prec(s.centre.re));
     o.budget = budget;
@@ -407,7 +407,7 @@ long next_candidate(const Probe &probe, Orbit &centre, Search &w, std::string &w
 // The first period below limit that the probe offers and that leads to a
 // nucleus in the square, or 0; narrow (when given) says whether every orbit
 // of the probe's ball stayed within 2^-NARROW_BITS of the centre's.
-long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, long limit, Budget &budget,
+long search_probe(const NucleusQuery &q, const SearchSquare &s, const Probe &probe, long limit, Budget &budget,
                   Nucleus &out, std::string &why, bool *narrow = nullptr) {
     Orbit centre(mpfr_get_prec(s.centre.re));
     complex_set(centre.c, probe.centre);
@@ -436,7 +436,7 @@ long search_probe(const NucleusQuery &q, const Square &s, const Probe &probe, lo
 
 // The square cut into grid x grid smaller ones, each searched for a period
 // lower than the best so far.
-long search_grid(const NucleusQuery &q, const Square &s, int grid, Budget &budget, Nucleus &out) {
+long search_grid(const NucleusQuery &q, const SearchSquare &s, int grid, Budget &budget, Nucleus &out) {
     mpfr_prec_t precision = mpfr_get_prec(s.centre.re);
     Probe probe(precision);
     mpfr_div_ui(probe.radius, s.radius, static_cast<unsigned long>(grid), MPFR_RNDN);
@@ -468,7 +468,7 @@ long search_grid(const NucleusQuery &q, const Square &s, int grid, Budget &budge
 // the centre's: then the square is far smaller than anything its orbit
 // met, the smaller squares' orbits are the same to within that, and the
 // grids (15/16 of the budget, a minute at 1e-3000) would only repeat it.
-NucleusOutcome search(const NucleusQuery &q, const Square &s, Nucleus &out, std::string &why) {
+NucleusOutcome search(const NucleusQuery &q, const SearchSquare &s, Nucleus &out, std::string &why) {
     Budget budget{q.max_period * SEARCH_BUDGET, q.max_period * SEARCH_BUDGET, q.progress};
     bool narrow = false;
     long found = 0;
@@ -493,7 +493,7 @@ NucleusOutcome search(const NucleusQuery &q, const Square &s, Nucleus &out, std:
 // Newton's method for the query's period from the square's centre, within
 // the budget the search has: SEARCH_BUDGET times the larger of the period
 // and max_period steps, each reported to the progress.
-NucleusOutcome newton_for_period(const NucleusQuery &q, const Square &s, Nucleus &out, std::string &why) {
+NucleusOutcome newton_for_period(const NucleusQuery &q, const SearchSquare &s, Nucleus &out, std::string &why) {
     long steps = SEARCH_BUDGET * (q.period > q.max_period ? q.period : q.max_period);
     Budget budget{steps, steps, q.progress};
     if (try_period(q, s, s.centre, q.period, out, &budget))
@@ -521,7 +521,7 @@ NucleusOutcome find_nucleus(const NucleusQuery &query, Nucleus &nucleus, std::st
         why = "the period is out of range";
         return NUCLEUS_ERROR;
     }
-    Square s(precision);
+    SearchSquare s(precision);
     square_read(query, s);
     NucleusOutcome outcome = NUCLEUS_NONE;
     if (query.period > 0) {

@@ -46,8 +46,10 @@ struct PointResult {
     int32_t count;
     double smooth;  // with PointWork::smooth, else 0
     // The bound of the rounding errors the orbit gathered grew too large to
-    // trust the count: the point is computed again against a reference of
-    // its own neighbourhood.
+    // trust the count (deep/doubt.h): the point goes on to the passes of more
+    // bits against the centre's reference (pairs of doubles, pairs of long
+    // doubles, 320-bit deltas), then to references of its own neighbourhood
+    // and its own orbit (deep/repair_passes.h).
     bool doubtful;
 };
 

@@ -5,7 +5,7 @@
 
 int parts_per_run(void) {
     int parts = 4 * worker_threads();
-    return parts < 16 ? 16 : parts > PARTS_MAX ? int{PARTS_MAX} : parts;
+    return parts < 16 ? 16 : parts > RUN_PARTS_MAX ? int{RUN_PARTS_MAX} : parts;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {

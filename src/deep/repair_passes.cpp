@@ -333,7 +333,7 @@ bool run_slices(Pass &pass, long (*part)(const void *, int), DeepStage stage) {
     Before before = before_of(r, pass.points);
     progress_stage(r.run->progress, stage, static_cast<long>(pass.points.size()));
     size_t slices = (pass.points.size() + pass.slice - 1) / pass.slice;
-    size_t run = std::clamp((slices + 9) / 10, static_cast<size_t>(parts_per_run()), size_t{PARTS_MAX});
+    size_t run = std::clamp((slices + 9) / 10, static_cast<size_t>(parts_per_run()), size_t{RUN_PARTS_MAX});
     for (size_t first = 0; first < slices; first += run) {
         if (run_cancelled(*r.run))
             return false;

@@ -11,5 +11,8 @@ int16_t escape_count(long double c_re, long double c_im, int16_t limit);
 void escape_counts(const long double *re, const long double *im, int16_t *counts, int n, int16_t limit);
 // Iterates and draws picture point (x, y) of the current header.
 int16_t compute_point(int16_t x, int16_t y);
-// The dipstick: limit 999,998; 999,999 means the value did not escape.
+// The dipstick of an .orx picture: one value in 80-bit with limit 999,998;
+// 999,999 means the value did not escape. "Deep" is the depth of the look,
+// not a deep picture: those are src/deep/, whose dipstick is a one-point
+// deep render (ui/work_mode.cpp).
 int32_t deep_probe(const long double &c_re, const long double &c_im);

@@ -74,7 +74,7 @@ bool batch_running;   // the calling thread is inside a call (the re-entry guard
 // [generation: 32][points per claim: 8][points: 12][next claim: 12]
 alignas(64) std::atomic<uint64_t> claims;
 alignas(64) std::atomic<int> points_done;
-static_assert(int{BATCH_CAPACITY} <= int{PARTS_MAX} && PARTS_MAX < 4096 && CHUNK_MAX < 256, "the claim word's fields");
+static_assert(int{BATCH_CAPACITY} <= int{RUN_PARTS_MAX} && RUN_PARTS_MAX < 4096 && CHUNK_MAX < 256, "the claim word's fields");
 
 uint64_t claim_word(uint32_t gen, int chunk, int n, int next) {
     return (uint64_t{gen} << 32) | (uint64_t(chunk) << 24) | (uint64_t(n) << 12) | uint64_t(next);

@@ -21,8 +21,9 @@
 
 // The most points one batch holds: the inner points of a 50 block's 25 cells.
 enum { BATCH_CAPACITY = 2048 };
-// The most parts one run_parts call hands out.
-enum { PARTS_MAX = 4095 };
+// The most parts one run_parts call hands out (pieces of work for the
+// threads; not orxtool's --part K/N of a film or poster).
+enum { RUN_PARTS_MAX = 4095 };
 
 // counts[i] := the escape count of (re[i], im[i]) with the limit, for
 // i = 0 ... n - 1, spread over the threads; returns when all are there.
@@ -34,7 +35,7 @@ enum { PARTS_MAX = 4095 };
 void iterate_points(const long double *re, const long double *im, const int16_t *order,
                     int16_t *counts, int n, int16_t limit);
 
-// run(context, part) for part = 0 ... parts - 1 (at most PARTS_MAX), each
+// run(context, part) for part = 0 ... parts - 1 (at most RUN_PARTS_MAX), each
 // once, on the threads taking part; returns when every part has run. run
 // returns the iterations it made (the calling thread keeps the platform
 // alive by them), may read what context points to and writes only what

@@ -14,6 +14,12 @@ constexpr int16_t LAST_POINT = 399;      // the last point a cursor or a zoom sq
 constexpr int16_t CELL_SIDE = 10;        // points per side of a cell, and the grid-line spacing
 constexpr int16_t CELLS = 40;            // cells per side; cell (i, j) has corner (10 i, 10 j)
 
+// A picture's depth (its iteration limit) is 1 ... PICTURE_DEPTH_MAX: what
+// the zoom dialogue takes, what a header must hold to be a picture, and
+// what orxtool and the PNG parameters accept. (Deep pictures go further:
+// DEEP_DEPTH_MAX, store/deep_limits.h.)
+constexpr int16_t PICTURE_DEPTH_MAX = 32000;
+
 // Point (x, y) is screen pixel (x + 1, y + 78).
 constexpr int16_t POINT_SCREEN_X = 1;
 constexpr int16_t POINT_SCREEN_Y = 78;

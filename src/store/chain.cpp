@@ -8,12 +8,12 @@
 #include <strings.h>
 
 #include "platform/platform.h"
+#include "state/geometry.h"
 #include "state/names.h"
 #include "store/picture_file.h"
 
 namespace {
 
-enum { DEPTH_MAX = 32000 };
 // Header and both edges: a file shorter than this cannot show its picture.
 enum { PICTURE_MIN_BYTES = HEADER_BYTES + 4 * EDGE_WORDS };
 
@@ -32,7 +32,7 @@ long read_prefix(const char *name, uint8_t *bytes, long n, bool &opened) {
 bool usable_region(const PictureHeader &h) {
     return std::isfinite(h.left) && std::isfinite(h.top) && std::isfinite(h.span) &&
            std::isfinite(h.step) && h.span >= 0 && h.step >= 0 && h.depth >= 1 &&
-           h.depth <= DEPTH_MAX && std::memchr(h.parent_name, 0, NAME_SIZE) != nullptr;
+           h.depth <= PICTURE_DEPTH_MAX && std::memchr(h.parent_name, 0, NAME_SIZE) != nullptr;
 }
 
 bool already_in(const PictureChain &chain, const char *name) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "state/geometry.h"
 #include "state/names.h"
 #include "store/extended_text.h"
 
@@ -76,7 +77,7 @@ void take_chunk(const char *keyword, const char *text, void *context) {
     take_region(r, keyword, text);
     long depth;
     if (std::strcmp(keyword, "ORX depth") == 0) {
-        p.have_depth = long_from_decimal(text, 1, 32000, depth);
+        p.have_depth = long_from_decimal(text, 1, PICTURE_DEPTH_MAX, depth);
         p.header.depth = static_cast<int16_t>(p.have_depth ? depth : 0);
         if (!p.have_depth)
             note_problem(p, keyword, "not a depth 1 ... 32000");

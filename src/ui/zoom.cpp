@@ -45,7 +45,8 @@ static_assert(DEEP_NAME_CHARS == 14, "a deep name and .orxd fill current_name");
 const char deep_failed_prefix[] = "Can't compute: ";
 const char write_failed_message[] = "Can't save the deep picture.";
 
-enum : int16_t { DEPTH_MAX = 32000, DEPTH_TOO_LARGE = 32010 };
+// A typed depth past the largest: the field refuses it and asks again.
+enum : int16_t { DEPTH_TOO_LARGE = PICTURE_DEPTH_MAX + 10 };
 enum { GLYPH_WIDTH = 8 };
 
 void start_sizing(int16_t x0, int16_t y0) {
@@ -247,7 +248,7 @@ void ask_depth(void) {
     do {
         show_input_line("DEPTH (1 .. 32,000) : ");
         picture_header.depth = number_field(180, 60);
-    } while (picture_header.depth < 1 || picture_header.depth > DEPTH_MAX);
+    } while (picture_header.depth < 1 || picture_header.depth > PICTURE_DEPTH_MAX);
     show_depth_marker();
 }
 
@@ -451,7 +452,7 @@ int16_t number_field(int16_t x, int16_t y) {
     int32_t value = 0;
     for (const char *digit = digits; *digit != 0; ++digit) {
         value = value * 10 + (*digit - '0');
-        if (value > DEPTH_MAX)
+        if (value > PICTURE_DEPTH_MAX)
             return DEPTH_TOO_LARGE;
     }
     return static_cast<int16_t>(value);

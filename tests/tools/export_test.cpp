@@ -434,10 +434,10 @@ TEST_F(ExportTest, TrailDrawsEachChildsSquareOnItsParent) {
     ASSERT_EQ(trail.height, GAP + PANEL_HEIGHT);
     build_palettes();
     const uint8_t square[3] = {widen_colour(50), widen_colour(43), widen_colour(0)};  // colour_text
-    struct Square {
+    struct ChildSquare {
         int panel, x0, y0, size;
     };
-    for (const Square &s : {Square{0, 193, 174, 16}, Square{1, 40, 90, 50}}) {
+    for (const ChildSquare &s : {ChildSquare{0, 193, 174, 16}, ChildSquare{1, 40, 90, 50}}) {
         int left = GAP + s.panel * PANEL_WIDTH, top = GAP;
         for (int t = 0; t <= s.size; ++t) {
             EXPECT_EQ(std::memcmp(trail.at(left + s.x0 + t, top + s.y0), square, 3), 0) << s.panel << " " << t;

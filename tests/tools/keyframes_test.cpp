@@ -67,10 +67,10 @@ TEST(KeyFramesTest, FramePixelsFallExactlyOnKeyPixels) {
     for (long double span : {400 * std::ldexp(1.0L, -20), 400 * std::ldexp(1.0L, -40),
                              400 * std::ldexp(1.0L, -63)}) {
         const int key_size = 401, frame_size = 160;
-        Square key{-0.75L, 0.15L, span, 100};
+        RenderSquare key{-0.75L, 0.15L, span, 100};
         long double key_step = span / (key_size - 1);
         long double shift_x = 37.5L, shift_y = 101.5L, ratio = 1.625L;
-        Square frame{key.left + shift_x * key_step, key.top - shift_y * key_step,
+        RenderSquare frame{key.left + shift_x * key_step, key.top - shift_y * key_step,
                      key_step * ratio * (frame_size - 1), 100};
         PixelMap map = map_square(frame, frame_size, key, key_size);
         EXPECT_EQ(map.u0, 37.5) << static_cast<double>(span);
@@ -81,14 +81,14 @@ TEST(KeyFramesTest, FramePixelsFallExactlyOnKeyPixels) {
 
 // A key frame painted with a function of the plane's points.
 struct Painted {
-    Square square;
+    RenderSquare square;
     int size;
     std::vector<uint8_t> rgb;
     KeyImage image() const { return KeyImage{square, size, rgb.data()}; }
 };
 
 template <typename Paint>
-Painted paint(const Square &s, int size, Paint colour) {
+Painted paint(const RenderSquare &s, int size, Paint colour) {
     Painted p{s, size, std::vector<uint8_t>(3UL * size * size)};
     long double step = s.span / (size - 1);
     for (int j = 0; j < size; ++j)
@@ -100,9 +100,9 @@ Painted paint(const Square &s, int size, Paint colour) {
 
 // The squares of a zoom about the point (0.3, 0.2) of the plane: the key of
 // span 1 at k = 0, halving with each k.
-Square zoom_square(long double span) {
+RenderSquare zoom_square(long double span) {
     const long double fixed_x = 0.3L, fixed_y = 0.2L;  // where the point stands in every square
-    return Square{-fixed_x * span, fixed_y * span + 0.0L, span, 50};
+    return RenderSquare{-fixed_x * span, fixed_y * span + 0.0L, span, 50};
 }
 
 TEST(KeyFramesTest, ComposedFrameShowsThePlaneWhereItsPixelsAre) {
@@ -116,7 +116,7 @@ TEST(KeyFramesTest, ComposedFrameShowsThePlaneWhereItsPixelsAre) {
     Painted outer = paint(zoom_square(1.0L), 2 * size, ramp);
     Painted inner = paint(zoom_square(0.5L), 2 * size, ramp);
     for (double along : {0.0, 0.3, 0.7, 1.0}) {
-        Square frame = zoom_square(std::exp2(-along));
+        RenderSquare frame = zoom_square(std::exp2(-along));
         std::vector<uint8_t> rgb(3UL * size * size);
         compose_frame(frame, size, outer.image(), inner.image(), along, rgb.data());
         Painted expected = paint(frame, size, ramp);
@@ -136,7 +136,7 @@ TEST(KeyFramesTest, OnePairHandsOverToTheNextWithTheSamePicture) {
     Painted k0 = paint(zoom_square(1.0L), 2 * size, random);
     Painted k1 = paint(zoom_square(0.5L), 2 * size, random);
     Painted k2 = paint(zoom_square(0.25L), 2 * size, random);
-    Square frame = zoom_square(0.5L);
+    RenderSquare frame = zoom_square(0.5L);
     std::vector<uint8_t> ending(3UL * size * size), starting(ending.size());
     compose_frame(frame, size, k0.image(), k1.image(), 1.0, ending.data());
     compose_frame(frame, size, k1.image(), k2.image(), 0.0, starting.data());
@@ -152,7 +152,7 @@ TEST(KeyFramesTest, InnerKeyFadesInWithoutAnEdge) {
     Painted outer = paint(zoom_square(1.0L), 2 * size, flat(0));
     Painted inner = paint(zoom_square(0.5L), 2 * size, flat(250));
     for (double along : {0.2, 0.5, 0.9}) {
-        Square frame = zoom_square(std::exp2(-along));
+        RenderSquare frame = zoom_square(std::exp2(-along));
         std::vector<uint8_t> rgb(3UL * size * size);
         compose_frame(frame, size, outer.image(), inner.image(), along, rgb.data());
         int row = size / 2, biggest_step = 0;

@@ -225,12 +225,12 @@ std::vector<uint8_t> region_and_counts(const std::string &file) {
     return bytes;
 }
 
-struct Square {
+struct ZoomSquare {
     int16_t x0, y0, size;
 };
 struct RemakeCase {
     const char *name;
-    std::vector<Square> zooms;  // from the overview on, each from the one before
+    std::vector<ZoomSquare> zooms;  // from the overview on, each from the one before
 };
 
 class RemakeTest : public WindowTest, public ::testing::WithParamInterface<RemakeCase> {};

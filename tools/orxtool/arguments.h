@@ -8,7 +8,6 @@
 
 #include "state/state.h"
 
-enum { DEPTH_MAX = 32000 };
 
 // A decimal integer low ... high, nothing before or after it (a long one:
 // long_from_decimal of store/extended_text.h).

@@ -88,7 +88,7 @@ const char *square_problem(const PictureHeader &h) {
         return "its left and top are not two finite numbers";
     if (!span_allowed(h.span))
         return "its span is not above 0 and at most 8";
-    if (h.depth < 1 || h.depth > DEPTH_MAX)
+    if (h.depth < 1 || h.depth > PICTURE_DEPTH_MAX)
         return "its depth is not 1 ... 32000";
     if (!(h.step == step_from_span(h.span)))
         return "its step is not its span / 400";
@@ -145,7 +145,7 @@ int run_at(int argc, char **argv) {
     bool underflow = read_coordinate(argv[2], span) && span == 0 && decimal_sign(argv[2]) == 1;
     if (!underflow && (!read_coordinate(argv[2], span) || !span_allowed(span)))
         return usage_error(at_usage, "the span must be a decimal number above 0 and at most 8: ", argv[2]);
-    if (!parse_number(argv[3], 1, DEPTH_MAX, depth))
+    if (!parse_number(argv[3], 1, PICTURE_DEPTH_MAX, depth))
         return usage_error(at_usage, "the depth must be 1 ... 32000: ", argv[3]);
     char name[NAME_SIZE];
     if (!typed_name(argv[4], name))

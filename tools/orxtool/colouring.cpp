@@ -95,7 +95,7 @@ void settle_density_to(ColouringChoice &choice, double density) {
     fill_text(choice);
 }
 
-void settle_square_density(ColouringChoice &choice, const Square &square) {
+void settle_square_density(ColouringChoice &choice, const RenderSquare &square) {
     if (!choice.automatic)
         return;
     std::vector<double> values;

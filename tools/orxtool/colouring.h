@@ -34,7 +34,7 @@ void settle_density_to(ColouringChoice &choice, double density);
 // With --density auto: settled from the continuous values of the square's
 // 401 x 401 points, the picture's own grid, so that a render of the square
 // at any size, or in parts, is coloured alike. Else nothing.
-void settle_square_density(ColouringChoice &choice, const Square &square);
+void settle_square_density(ColouringChoice &choice, const RenderSquare &square);
 // The choice for the renderer: nullptr colours by count.
 const SmoothColouring *smooth_colouring(const ColouringChoice &choice);
 // The PNG's colouring text, or nullptr when coloured by count (no chunk).

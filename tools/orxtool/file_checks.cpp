@@ -17,6 +17,7 @@
 
 #include "arguments.h"
 #include "deep/deep_text.h"
+#include "state/geometry.h"
 #include "exits.h"
 #include "platform/platform.h"
 #include "store/deep_file.h"
@@ -43,7 +44,7 @@ bool holds_a_picture(const uint8_t *bytes, long size) {
         return false;
     PictureHeader h;
     header_from_bytes(bytes, h);
-    return h.depth >= 1 && h.depth <= DEPTH_MAX && std::isfinite(h.step) && h.step >= 0 &&
+    return h.depth >= 1 && h.depth <= PICTURE_DEPTH_MAX && std::isfinite(h.step) && h.step >= 0 &&
            h.origin_size <= 0;
 }
 

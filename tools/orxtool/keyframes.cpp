@@ -95,7 +95,7 @@ KeyPair keys_around(long double log_frame, long count, long double log_first, lo
     return KeyPair{outer, along < 0 ? 0.0 : along > 1 ? 1.0 : along};
 }
 
-PixelMap map_square(const Square &frame, int frame_size, const Square &key, int key_size) {
+PixelMap map_square(const RenderSquare &frame, int frame_size, const RenderSquare &key, int key_size) {
     long double frame_step = frame.span / static_cast<long double>(frame_size - 1);
     long double key_step = key.span / static_cast<long double>(key_size - 1);
     return PixelMap{static_cast<double>((frame.left - key.left) / key_step),
@@ -103,12 +103,12 @@ PixelMap map_square(const Square &frame, int frame_size, const Square &key, int 
                     static_cast<double>(frame_step / key_step)};
 }
 
-void compose_frame(const Square &frame, int size, const KeyImage &outer, const KeyImage &inner,
+void compose_frame(const RenderSquare &frame, int size, const KeyImage &outer, const KeyImage &inner,
                    double along, uint8_t *rgb) {
     compose_rows(frame, size, outer, inner, along, 0, size, rgb);
 }
 
-void compose_rows(const Square &frame, int size, const KeyImage &outer, const KeyImage &inner,
+void compose_rows(const RenderSquare &frame, int size, const KeyImage &outer, const KeyImage &inner,
                   double along, int first_row, int rows, uint8_t *rgb) {
     compose_mapped_rows(map_square(frame, size, outer.square, outer.size),
                         map_square(frame, size, inner.square, inner.size), size, outer, inner, along,

@@ -38,11 +38,11 @@ KeyPair keys_around(long double log_frame, long count, long double log_first, lo
 struct PixelMap {
     double u0, v0, scale;
 };
-PixelMap map_square(const Square &frame, int frame_size, const Square &key, int key_size);
+PixelMap map_square(const RenderSquare &frame, int frame_size, const RenderSquare &key, int key_size);
 
 // A key frame in memory: its square, its size and its rgb rows.
 struct KeyImage {
-    Square square;
+    RenderSquare square;
     int size;
     const uint8_t *rgb;
 };
@@ -53,11 +53,11 @@ struct KeyImage {
 // along. The inner key fades in from the middle out, so that no edge shows
 // between the two, and reaches the whole frame as along reaches 1, where
 // the next pair takes over with the same picture.
-void compose_frame(const Square &frame, int size, const KeyImage &outer, const KeyImage &inner,
+void compose_frame(const RenderSquare &frame, int size, const KeyImage &outer, const KeyImage &inner,
                    double along, uint8_t *rgb);
 // Rows first_row ... first_row + rows - 1 of that frame alone, into their
 // place in rgb, so that threads can share a frame.
-void compose_rows(const Square &frame, int size, const KeyImage &outer, const KeyImage &inner,
+void compose_rows(const RenderSquare &frame, int size, const KeyImage &outer, const KeyImage &inner,
                   double along, int first_row, int rows, uint8_t *rgb);
 // The same with the frame's place on each key given as its pixel map
 // (map_square's, or one worked out in more bits for squares past the end

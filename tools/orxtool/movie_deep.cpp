@@ -37,7 +37,7 @@ enum { EDGE_BITS = 256 };
 
 // The square of an 80-bit picture by its centre: left + span / 2 and
 // top - span / 2, exact in EDGE_BITS for any square above the end stop.
-DeepSquare square_of(const Square &s) {
+DeepSquare square_of(const RenderSquare &s) {
     Mpfr half(EDGE_BITS), value(EDGE_BITS);
     mpfr_set_ld(half, s.span, MPFR_RNDN);
     mpfr_div_2ui(half, half, 1, MPFR_RNDN);

@@ -35,7 +35,7 @@ bool make_deep_path(const std::vector<DeepSquare> &deep, DeepPath &path, std::st
 // the logarithm of its span on the path.
 struct FilmSquare {
     bool deep = false;
-    Square flat{};
+    RenderSquare flat{};
     DeepSquare square;
     long double log_span = 0;
 };

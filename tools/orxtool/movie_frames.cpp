@@ -32,7 +32,7 @@ const char *image_noun(FilmImageKind kind) { return kind == KEY_IMAGE ? "key fra
 // The image's square as a picture of its own, so that orxtool info and
 // orxtool at --from work on frames too, and its settings.
 const PngTextEntry *image_text(const MovieRequest &r, FilmImageKind kind, long index,
-                               const Square &s, int &count) {
+                               const RenderSquare &s, int &count) {
     static PictureChain chain;
     chain.count = 1;
     chain.end = CHAIN_COMPLETE;
@@ -91,7 +91,7 @@ std::string image_settings(const MovieRequest &r, FilmImageKind kind) {
 // the same way (by counts, or smoothly with the same density and offset)
 // and made with the same settings (which include its size). Only a regular
 // file is read.
-bool image_done(const MovieRequest &r, const std::string &path, const Square &s,
+bool image_done(const MovieRequest &r, const std::string &path, const RenderSquare &s,
                 const std::string &settings) {
     const char *colouring = colouring_text(r.colouring);
     PictureParameters p;
@@ -103,7 +103,7 @@ bool image_done(const MovieRequest &r, const std::string &path, const Square &s,
 }
 
 bool write_image(const MovieRequest &r, const char *dir, FilmImageKind kind, long index,
-                 const Square &s, const std::vector<uint8_t> &rgb) {
+                 const RenderSquare &s, const std::vector<uint8_t> &rgb) {
     std::string path = image_path(dir, kind, index);
     int count = 0, size = image_size(r, kind);
     const PngTextEntry *text = image_text(r, kind, index, s, count);
@@ -113,7 +113,7 @@ bool write_image(const MovieRequest &r, const char *dir, FilmImageKind kind, lon
 // An image that is there and is no regular file (a FIFO, a folder) stops
 // the run, with or without --resume.
 int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
-                  Square (*square)(const Journey &, const MovieRequest &, long),
+                  RenderSquare (*square)(const Journey &, const MovieRequest &, long),
                   const Journey &journey) {
     std::vector<uint8_t> rgb;
     long kept = 0, redone = 0, mine = 0, done = 0;
@@ -124,7 +124,7 @@ int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, lo
     for (long i = 0; i < count; ++i) {
         if (r.part.n != 0 && !item_in_part(i, r.part))
             continue;
-        Square s = square(journey, r, i);
+        RenderSquare s = square(journey, r, i);
         MovieRequest coloured = coloured_at(r, std::log(s.span));
         std::string path = image_path(dir, kind, i);
         int status = check_png_output(nullptr, path.c_str());
@@ -164,11 +164,11 @@ void report_images(const MovieRequest &r, const char *dir, FilmImageKind kind, l
 }
 
 int check_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
-                 Square (*square)(const Journey &, const MovieRequest &, long),
+                 RenderSquare (*square)(const Journey &, const MovieRequest &, long),
                  const Journey &journey) {
     std::string settings = image_settings(r, kind);
     return report_missing(dir, kind, count, [&](long i) {
-        Square s = square(journey, r, i);
+        RenderSquare s = square(journey, r, i);
         return image_done(coloured_at(r, std::log(s.span)), image_path(dir, kind, i), s, settings);
     });
 }

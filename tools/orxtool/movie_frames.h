@@ -22,21 +22,21 @@ std::string image_path(const char *dir, FilmImageKind kind, long index);
 // The side of the kind's images: key frames are twice the film's size.
 int image_size(const MovieRequest &r, FilmImageKind kind);
 std::string image_settings(const MovieRequest &r, FilmImageKind kind);
-bool image_done(const MovieRequest &r, const std::string &path, const Square &square,
+bool image_done(const MovieRequest &r, const std::string &path, const RenderSquare &square,
                 const std::string &settings);
 bool write_image(const MovieRequest &r, const char *dir, FilmImageKind kind, long index,
-                 const Square &square, const std::vector<uint8_t> &rgb);
+                 const RenderSquare &square, const std::vector<uint8_t> &rgb);
 
 // Computes the images 0 ... count - 1 of a kind (those of the request's
 // part only, when it has one), each the square given for it; with --resume
 // the ones already made are kept. Says how many it made.
 int render_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
-                  Square (*square)(const Journey &, const MovieRequest &, long),
+                  RenderSquare (*square)(const Journey &, const MovieRequest &, long),
                   const Journey &journey);
 // EXIT_DONE when every image of the kind is there, else names the missing
 // ones and fails.
 int check_images(const MovieRequest &r, const char *dir, FilmImageKind kind, long count,
-                 Square (*square)(const Journey &, const MovieRequest &, long),
+                 RenderSquare (*square)(const Journey &, const MovieRequest &, long),
                  const Journey &journey);
 // The line that says what a run computed: the part, the images of the
 // kind, how many were kept and how many made again.

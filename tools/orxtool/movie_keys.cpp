@@ -24,7 +24,7 @@
 
 namespace {
 
-KeyImage key_image(const MovieRequest &r, const LoadedKey &slot, const Square &square) {
+KeyImage key_image(const MovieRequest &r, const LoadedKey &slot, const RenderSquare &square) {
     return KeyImage{square, image_size(r, KEY_IMAGE), slot.rgb.data()};
 }
 
@@ -56,14 +56,14 @@ void compose_on_threads(const PixelMap &outer_map, const PixelMap &inner_map, in
 
 long film_key_count(const Journey &j) { return key_count(j.log_span.front(), j.log_span.back()); }
 
-Square key_square(const Journey &j, const MovieRequest &, long key) {
+RenderSquare key_square(const Journey &j, const MovieRequest &, long key) {
     long count = film_key_count(j);
     if (key == 0 || key == count - 1)
         return key == 0 ? j.keys.front() : j.keys.back();
     return square_at(j, key_log_span(key, count, j.log_span.front(), j.log_span.back()));
 }
 
-Square film_frame_square(const Journey &j, const MovieRequest &r, long f) {
+RenderSquare film_frame_square(const Journey &j, const MovieRequest &r, long f) {
     return frame_square(j, f, r.frames);
 }
 
@@ -74,7 +74,7 @@ int compose_frames(const MovieRequest &r, const char *dir, const Journey &j) {
     std::vector<uint8_t> rgb(3UL * r.size * r.size);
     progress_begin(dir, "frames");
     for (long f = 0; f < r.frames; ++f) {
-        Square s = frame_square(j, f, r.frames);
+        RenderSquare s = frame_square(j, f, r.frames);
         MovieRequest coloured = coloured_at(r, std::log(s.span));
         std::string path = image_path(dir, COMPOSED_FRAME, f);
         int status = check_png_output(nullptr, path.c_str());

@@ -12,9 +12,9 @@
 
 long film_key_count(const Journey &journey);
 // Key k's square: the first is the first picture's, the last the last's.
-Square key_square(const Journey &journey, const MovieRequest &r, long key);
+RenderSquare key_square(const Journey &journey, const MovieRequest &r, long key);
 // Frame f's square (the request's frame count), for the image loops.
-Square film_frame_square(const Journey &journey, const MovieRequest &r, long f);
+RenderSquare film_frame_square(const Journey &journey, const MovieRequest &r, long f);
 // Every frame from the key frames, which must all be there; frames already
 // composed from the same key frames are kept.
 int compose_frames(const MovieRequest &r, const char *dir, const Journey &journey);

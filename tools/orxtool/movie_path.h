@@ -9,14 +9,14 @@
 #include "store/chain.h"
 
 struct Journey {
-    std::vector<Square> keys;  // the chain's pictures, the overview first
+    std::vector<RenderSquare> keys;  // the chain's pictures, the overview first
     std::vector<long double> log_span;
 };
 
 // false when a picture of the chain has no area.
 bool make_journey(const PictureChain &chain, Journey &journey);
 // Frame f of n: the first is the first picture's square, the last the last's.
-Square frame_square(const Journey &journey, long f, long n);
+RenderSquare frame_square(const Journey &journey, long f, long n);
 // The square of the path whose span has the logarithm target (between the
 // first picture's and the last's).
-Square square_at(const Journey &journey, long double target);
+RenderSquare square_at(const Journey &journey, long double target);

@@ -43,7 +43,7 @@ bool is_lock_name(const std::string &name) {
     if (digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
     long k = std::strtol(digits.c_str(), nullptr, 10);
-    return k >= 1 && k <= PARTS_MAX && name == lock_name(k);
+    return k >= 1 && k <= PART_COUNT_MAX && name == lock_name(k);
 }
 
 // Whether path (not followed) still names the file open as fd.

@@ -14,13 +14,13 @@ bool parse_count(const char *text, char stop, const char **end, long &value) {
     errno = 0;
     value = std::strtol(text, &after, 10);
     *end = after;
-    return errno == 0 && *after == stop && value >= 1 && value <= PARTS_MAX;
+    return errno == 0 && *after == stop && value >= 1 && value <= PART_COUNT_MAX;
 }
 
 }  // namespace
 
 const char part_range[] = "K/N with 1 <= K <= N <= 10000";
-static_assert(PARTS_MAX == 10000, "part_range names PARTS_MAX");
+static_assert(PART_COUNT_MAX == 10000, "part_range names PART_COUNT_MAX");
 
 bool parse_part(const char *text, Part &part) {
     const char *end = nullptr;

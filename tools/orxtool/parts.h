@@ -8,9 +8,11 @@
 struct Part {
     long k, n;
 };
-enum { PARTS_MAX = 10000 };
+// The most parts a film or poster is split into (N of --part K/N); not the
+// engine's RUN_PARTS_MAX, the pieces of work one run_parts call hands out.
+enum { PART_COUNT_MAX = 10000 };
 
-// "K/N" with 1 <= K <= N <= PARTS_MAX, nothing before or after.
+// "K/N" with 1 <= K <= N <= PART_COUNT_MAX, nothing before or after.
 bool parse_part(const char *text, Part &part);
 // What parse_part takes, for the message that refuses a value.
 extern const char part_range[];

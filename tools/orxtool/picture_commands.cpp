@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "deep/deep_text.h"
+#include "state/geometry.h"
 #include "display/panel.h"
 #include "engine/region.h"
 #include "engine_run.h"
@@ -112,7 +113,7 @@ int parse_zoom(char **argv, ZoomRequest &z) {
             std::snprintf(allowed, sizeof allowed, "the side must be a whole number 0 ... %d: ", room);
         return usage_error(zoom_usage, allowed, argv[3]);
     }
-    if (!parse_number(argv[4], 1, DEPTH_MAX, z.depth))
+    if (!parse_number(argv[4], 1, PICTURE_DEPTH_MAX, z.depth))
         return usage_error(zoom_usage, "the depth must be 1 ... 32000: ", argv[4]);
     if (!typed_name(argv[5], z.name))
         return usage_error(zoom_usage, "not a plain file name of at most 15 characters: ", argv[5]);

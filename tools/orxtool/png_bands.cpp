@@ -54,8 +54,8 @@ void remove_band_temporaries(const BandJob &job, const Part *own) {
     });
 }
 
-Square job_square(const BandJob &job) {
-    return Square{job.header.left, job.header.top, job.header.span, job.header.depth};
+RenderSquare job_square(const BandJob &job) {
+    return RenderSquare{job.header.left, job.header.top, job.header.span, job.header.depth};
 }
 
 std::string band_settings(const BandJob &job, long band) {

@@ -239,7 +239,7 @@ int run_png(int argc, char **argv) {
     const PictureHeader header = picture_header;
     if (r.check)
         return report_check(r, path);
-    const Square square{header.left, header.top, header.span, header.depth};
+    const RenderSquare square{header.left, header.top, header.span, header.depth};
     settle_square_density(r.colouring, square);
     if (r.part.n > 0 || r.assemble) {
         BandJob job{name, path, header, static_cast<int>(r.size), r.samples, &r.palette, &r.colouring};

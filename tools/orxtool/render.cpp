@@ -22,7 +22,7 @@ namespace {
 constexpr int PIECE_SAMPLES = 1024;
 
 struct RenderWork {
-    const Square *square;
+    const RenderSquare *square;
     int size, samples;
     const uint8_t *map;
     const SmoothColouring *smooth;
@@ -126,13 +126,13 @@ long row_values(const void *context, int part) {
     return iterations;
 }
 
-long double grid_spacing(const Square &square, int size) {
+long double grid_spacing(const RenderSquare &square, int size) {
     return square.span / static_cast<long double>(size > 1 ? size - 1 : 1);
 }
 
 }  // namespace
 
-void square_values(const Square &square, int size, std::vector<double> &values) {
+void square_values(const RenderSquare &square, int size, std::vector<double> &values) {
     values.assign(static_cast<size_t>(size) * static_cast<size_t>(size), no_escape);
     ValuesWork work{};
     work.grid.square = &square;
@@ -140,21 +140,21 @@ void square_values(const Square &square, int size, std::vector<double> &values) 
     work.grid.samples = 1;
     work.grid.spacing = grid_spacing(square, size);
     work.values = values.data();
-    for (int done = 0; done < size; done += PARTS_MAX) {
+    for (int done = 0; done < size; done += RUN_PARTS_MAX) {
         work.grid.parts_first_row = done;
-        run_parts(row_values, &work, size - done < PARTS_MAX ? size - done : PARTS_MAX);
+        run_parts(row_values, &work, size - done < RUN_PARTS_MAX ? size - done : RUN_PARTS_MAX);
     }
 }
 
 int render_threads(void) { return worker_threads(); }
 
-void render_square(const Square &square, int size, int samples, const uint8_t *map,
+void render_square(const RenderSquare &square, int size, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb,
                    void (*progress)(long done, long total)) {
     render_band(square, size, 0, size, samples, map, smooth, rgb, progress);
 }
 
-void render_band(const Square &square, int size, int first_row, int rows, int samples,
+void render_band(const RenderSquare &square, int size, int first_row, int rows, int samples,
                  const uint8_t *map, const SmoothColouring *smooth, std::vector<uint8_t> &rgb,
                  void (*progress)(long done, long total)) {
     rgb.assign(3UL * static_cast<unsigned long>(size) * static_cast<unsigned long>(rows), 0);
@@ -170,7 +170,7 @@ void render_band(const Square &square, int size, int first_row, int rows, int sa
     work.first_row = first_row;
     work.piece_pixels = PIECE_SAMPLES / (samples * samples);
     work.pieces_per_row = (size + work.piece_pixels - 1) / work.piece_pixels;
-    const int rows_per_call = PARTS_MAX / work.pieces_per_row;
+    const int rows_per_call = RUN_PARTS_MAX / work.pieces_per_row;
     for (int done = 0; done < rows; done += rows_per_call) {
         if (progress != nullptr)
             progress(done, rows);

@@ -11,9 +11,10 @@
 #include "display/smooth_colour.h"
 #include "store/deep_limits.h"
 
-// A square of the plane: point (0, 0) is (left, top); it runs span to the
-// right and span down.
-struct Square {
+// A square of the plane in 80-bit numbers, as an 80-bit render, a film frame
+// or a key frame covers it: point (0, 0) is (left, top); it runs span to the
+// right and span down. (A deep square, in decimals, is DeepSquare.)
+struct RenderSquare {
     long double left, top, span;
     int16_t depth;
 };
@@ -28,12 +29,12 @@ enum { RENDER_SIZE_MAX = DEEP_SIZE_MAX, SAMPLES_MAX = DEEP_SAMPLES_MAX };
 // given, is called now and then from the calling thread with rows done.
 // smooth, when given, colours by the continuous escape value; nullptr
 // colours by the count, as the picture does.
-void render_square(const Square &square, int size, int samples, const uint8_t *map,
+void render_square(const RenderSquare &square, int size, int samples, const uint8_t *map,
                    const SmoothColouring *smooth, std::vector<uint8_t> &rgb,
                    void (*progress)(long done, long total));
 // Rows first_row ... first_row + rows - 1 of that render alone, the same
 // bytes as those rows of the whole: rgb gets rows rows of size pixels.
-void render_band(const Square &square, int size, int first_row, int rows, int samples,
+void render_band(const RenderSquare &square, int size, int first_row, int rows, int samples,
                  const uint8_t *map, const SmoothColouring *smooth, std::vector<uint8_t> &rgb,
                  void (*progress)(long done, long total));
 
@@ -41,7 +42,7 @@ void render_band(const Square &square, int size, int first_row, int rows, int sa
 // the points that do not escape) of every point of the size x size grid
 // of the square, row by row from the top, as a render of that size takes
 // its one sample per pixel.
-void square_values(const Square &square, int size, std::vector<double> &values);
+void square_values(const RenderSquare &square, int size, std::vector<double> &values);
 
 // Threads for the work: the engine's own, as many as it iterates on
 // (ORX_THREADS, --threads, else one for each CPU the process may run on).

@@ -22,7 +22,7 @@ void take_chunk(const char *keyword, const char *text, void *context) {
 
 }  // namespace
 
-std::string render_settings(const Square &square, int width, int height, int samples,
+std::string render_settings(const RenderSquare &square, int width, int height, int samples,
                             const PaletteChoice &palette, const char *colouring) {
     uint64_t colours = colour_fingerprint(palette.map);
     char left[EXTENDED_HEX_SIZE], top[EXTENDED_HEX_SIZE], span[EXTENDED_HEX_SIZE];

@@ -12,7 +12,7 @@
 #include "palette_option.h"
 #include "render.h"
 
-std::string render_settings(const Square &square, int width, int height, int samples,
+std::string render_settings(const RenderSquare &square, int width, int height, int samples,
                             const PaletteChoice &palette, const char *colouring);
 // The fingerprint of a colour map in those lines: FNV-1a over its bytes.
 uint64_t colour_fingerprint(const uint8_t *map);
