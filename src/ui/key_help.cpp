@@ -149,7 +149,7 @@ const char title_notes[] =
     "it; in work mode the picture's name and its parent's, its depth (a deep picture: its "
     "level too), the palette shown (1 ... 6), the point under the crosshair as complex "
     "coordinates rounded to the digits its spacing tells apart (a deep picture's long ones "
-    "cut to their leading and last digits), the point spacing to three digits, smooth "
+    "cut to their leading and last digits) and as x, y, the point spacing to three digits, smooth "
     "colour and its density when on, and at the end stop that D goes on (Ctrl+C copies the "
     "exact values as an orxtool line); what N found; while a zoom square is sized its side and the "
     "magnification it gives, then what the name field, the depth field and the questions "

@@ -206,7 +206,7 @@ void status_work_mode(int16_t x, int16_t y) {
     if (shown_is_deep())
         text += " | deep, level " + std::to_string(shown_level());
     text += " | palette " + std::to_string(shown_palette_number()) + " | " + shown_point_text(x, y) +
-            " | spacing " + shown_spacing();
+            " | x " + std::to_string(x) + ", y " + std::to_string(y) + " | spacing " + shown_spacing();
     if (!shown_is_deep() && at_end_stop(picture_header.step))
         text += " | end stop: D zooms on as a deep picture";
     set_status(text + smooth_note());

@@ -298,7 +298,7 @@ TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
     EXPECT_NE(status.find("| spacing 1.00e-1003 |"), std::string::npos) << status;
     // -0.75 and 0.1 to 1004 places, each cut.
     EXPECT_NE(status.find("| -0.75000000000000000...000000000000 (1004 places) + "
-                          "0.100000000000000000...000000000000i (1004 places) |"),
+                          "0.100000000000000000...000000000000i (1004 places) | x 200, y 200 |"),
               std::string::npos)
         << status;
     EXPECT_LT(status.size(), 300u) << status;

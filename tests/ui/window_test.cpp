@@ -84,12 +84,15 @@ TEST_F(WindowTest, WorkModeTellsThePictureThePaletteAndThePointRounded) {
     const std::string prefix = "ALL (the overview) | depth 150 | palette 2 | ";
     ASSERT_EQ(status.rfind(prefix, 0), 0u) << status;
     std::istringstream point(status.substr(prefix.size()));
-    std::string re_text, sign, im_text, bar, spacing, step_text, rest;
-    point >> re_text >> sign >> im_text >> bar >> spacing >> step_text;
+    std::string re_text, sign, im_text, bar, x_word, x_text, y_word, y_text, bar2, spacing, step_text, rest;
+    point >> re_text >> sign >> im_text >> bar >> x_word >> x_text >> y_word >> y_text >> bar2 >> spacing >>
+        step_text;
     std::getline(point, rest);
-    ASSERT_TRUE((sign == "+" || sign == "-") && im_text.back() == 'i' && bar == "|" &&
+    ASSERT_TRUE((sign == "+" || sign == "-") && im_text.back() == 'i' && bar == "|" && bar2 == "|" &&
                 spacing == "spacing")
         << status;
+    // The crosshair's point as the picture counts it, beside its value.
+    EXPECT_EQ(x_word + " " + x_text + " " + y_word + " " + y_text, "x 197, y 207") << status;
     EXPECT_EQ(rest, " | F1: keys");
     im_text.pop_back();
     const long double step = picture_header.step;
@@ -213,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "compute KID? Y begins, any other key cancels | F1: keys"},
         DialogueCase{"BeginDeclined",
                      {KEY_ENTER, KEY_DOWN, KEY_ENTER, 'k', 'i', 'd', KEY_ENTER, '9', KEY_ENTER, 'n'},
-                     "ALL (the overview) | depth 150 | palette 1 | -0.7500 - 0.0010i | spacing 0.00625 | F1: keys"}),
+                     "ALL (the overview) | depth 150 | palette 1 | -0.7500 - 0.0010i | x 200, y 200 | spacing 0.00625 | F1: keys"}),
     case_name);
 
 // What a picture needs to be made again: the region, the depth and the
