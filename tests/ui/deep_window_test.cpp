@@ -420,4 +420,29 @@ TEST_F(DeepWindowTest, NFindsTheMinibrotOfThePictureFromItsCorner) {
     EXPECT_NE(headless_status().find("nucleus of period 3,"), std::string::npos) << headless_status();
 }
 
+// A count of seven digits shows whole in the readout: no swatch is drawn
+// over its last digit, whatever the crosshair did before.
+TEST_F(DeepWindowTest, ASevenDigitCountShowsWhole) {
+    DeepFile file;
+    file.re = "-0.75";
+    file.im = "0.1";
+    file.span = "1e-30";
+    file.precision = 160;
+    file.size = PICTURE_POINTS;
+    file.depth = 1004800;
+    file.counts.assign(size_t{PICTURE_POINTS} * PICTURE_POINTS, 1004801);
+    std::string why;
+    ASSERT_TRUE(deep_file_write("seven.orxd", file, why)) << why;
+    load_shown("seven.orxd");
+    press(KEY_RIGHT);
+    press(KEY_LEFT);
+    work_until_keys_run_out();
+    // The last digit's column: some pixel of it in the text colour.
+    int lit = 0;
+    for (int x = 472; x < 476; ++x)
+        for (int y = 188; y < 204; ++y)
+            lit += headless_pixel(x, y) == colour_text;
+    EXPECT_GT(lit, 4);
+}
+
 }  // namespace
