@@ -18,12 +18,10 @@
 #include "deep/reference.h"
 #include "deep/render_run.h"
 #include "deep/repair_passes.h"
+#include "deep/scaled_point.h"
 #include "store/deep_limits.h"
 
 namespace {
-
-// Below this spacing the deltas would leave the normal range of 80-bit.
-constexpr long double SPACING_MIN = 1e-4800L;
 
 // Bits of the working precision below the spacing: the 80-bit delta's 64
 // and 32 of room (docs/deep_numerics.md, "The precision rule (+96)").
@@ -43,11 +41,26 @@ bool read_numbers(const DeepSquare &square, SquareNumbers &n, std::string &error
     return true;
 }
 
-long double spacing_of(const SquareNumbers &n, int size, int samples) {
-    Mpfr s(64);
+// The grid's spacing in 80-bit, or below SCALED_SPACING as a significand
+// in units of 2^exponent (deep/scaled_point.h); too_small below the finest
+// spacing taken.
+struct Spacing {
+    long double value;
+    long exponent = 0;
+    bool scaled = false, too_small = false;
+};
+
+Spacing spacing_of(const SquareNumbers &n, int size, int samples) {
+    Mpfr s(64), smallest(64);
     mpfr_div_ui(s, n.span, static_cast<unsigned long>(size - 1), MPFR_RNDN);
     mpfr_div_ui(s, s, static_cast<unsigned long>(samples), MPFR_RNDN);
-    return mpfr_get_ld(s, MPFR_RNDN);
+    Spacing spacing{mpfr_get_ld(s, MPFR_RNDN)};
+    if (mpfr_cmp_ld(s, SCALED_SPACING) < 0) {
+        spacing.scaled = true;
+        spacing.value = mpfr_get_ld_2exp(&spacing.exponent, s, MPFR_RNDN);
+    }
+    spacing.too_small = !decimal_to_mpfr(DEEP_SPACING_SMALLEST, smallest) || mpfr_cmp(s, smallest) < 0;
+    return spacing;
 }
 
 bool reference_tick(void *context, long done, long limit) {
@@ -122,31 +135,41 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
         return false;
     ExactGrid grid;
     if (!grid.set(square, size, options.samples)) {
-        error = "the square's decimals have exponents beyond 1e-100000 ... 1e100000";
+        error = "the square's decimals have exponents beyond 1e-200000 ... 1e200000";
         return false;
     }
-    long double spacing = spacing_of(n, size, options.samples);
+    Spacing grid_spacing = spacing_of(n, size, options.samples);
+    long double spacing = grid_spacing.value;
     size *= options.samples;
-    if (!(spacing >= SPACING_MIN)) {
-        error = "the span is too small: the points would be less than 1e-4800 apart";
+    if (grid_spacing.too_small) {
+        error = std::string("the span is too small: the points would be less than ") + DEEP_SPACING_SMALLEST +
+                " apart";
         return false;
     }
     DeepMethod method = options.method;
     if (method == DEEP_AUTO)
-        method = spacing >= DEEP_DIRECT_SPACING ? DEEP_DIRECT : DEEP_BILINEAR;
+        method = !grid_spacing.scaled && spacing >= DEEP_DIRECT_SPACING ? DEEP_DIRECT : DEEP_BILINEAR;
+    // The scaled deltas take no bilinear steps.
+    if (grid_spacing.scaled && method != DEEP_DIRECT)
+        method = DEEP_PERTURBATION;
     picture = DeepPicture{};
     picture.size = size;
     picture.depth = square.depth;
     picture.method = method;
     RenderRun run{&options, &picture, {}, std::chrono::steady_clock::now()};
+    ScaledWork scaled{grid_spacing.exponent, 0};
+    if (grid_spacing.scaled)
+        run.scaled = &scaled;
     progress_start(run.progress, options);
 
     ReferenceOrbit orbit{};
     BilinearTable table;
     PointWork work{&orbit, nullptr, mpfr_get_ld(n.re, MPFR_RNDN), mpfr_get_ld(n.im, MPFR_RNDN),
                    0.0L, 0.0L, square.depth, options.smooth};
-    work.double_bound = double_bound_for(spacing);
-    work.c_error = c_error_for(precision, precision, std::fabs(work.centre_re) + std::fabs(work.centre_im));
+    work.double_bound = !grid_spacing.scaled && double_bound_for(spacing);
+    work.c_error = c_error_for(precision, precision, std::fabs(work.centre_re) + std::fabs(work.centre_im),
+                               scaled.exponent);
+    work.scaled = run.scaled;
     if (method != DEEP_DIRECT) {
         ReferenceTick tick{reference_tick, &run};
         if (!compute_reference(n.re, n.im, square.depth, orbit, &tick))
@@ -154,6 +177,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
         picture.references = 1;
         picture.precision = precision;
         picture.reference_length = orbit.length;
+        scaled.length = scaled_length(orbit);
         if (method == DEEP_BILINEAR) {
             long double reach = std::fabs(work.offset_re) + std::fabs(work.offset_im);
             build_bilinear(orbit, reach + spacing * static_cast<long double>(size - 1) * 0.7072L, table);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "deep/narrow_lanes.h"
+#include "deep/scaled_point.h"
 #include "engine/workers.h"
 
 namespace {
@@ -137,10 +138,11 @@ void leave_to_pairs(const Rows &rows, const std::vector<uint8_t> &probed, Render
 
 bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run) {
     DeepPicture &picture = *run.picture;
-    Rows rows{&work, method == DEEP_DIRECT ? direct_point : perturbed_point, picture.size, spacing / 2, &picture, 0, 1};
+    Rows rows{&work,        method == DEEP_DIRECT ? direct_point : work.scaled ? scaled_point : perturbed_point,
+              picture.size, spacing / 2, &picture, 0, 1};
     progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
     long doubtful = 0;
-    if (!narrow_first_fits(method, spacing, run))
+    if (work.scaled != nullptr || !narrow_first_fits(method, spacing, run))
         return run_rows(rows, picture.rows, true, run, doubtful);
     std::vector<uint8_t> probed(static_cast<size_t>(picture.rows), 0);
     bool forced = narrow_first_forced();

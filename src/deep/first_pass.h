@@ -9,6 +9,8 @@
 
 // The rows the picture holds of the grid of picture.size points a side at
 // `spacing`: point (i, j) has
-// dc = work.offset + ((2 i - (size - 1)) s/2, ((size - 1) - 2 j) s/2).
+// dc = work.offset + ((2 i - (size - 1)) s/2, ((size - 1) - 2 j) s/2),
+// in units of 2^work.scaled->exponent where the work is scaled (spacing is
+// then s in those units too).
 // False when the run was cancelled.
 bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run);

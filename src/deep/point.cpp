@@ -12,24 +12,17 @@
 #include "deep/doubt.h"
 #include "engine/smooth.h"
 
-namespace {
-
-// An upper bound of one rounding of an 80-bit orbit, relative, with room
-// for the roundings of the bound itself where it is kept in double
-// (docs/deep_numerics.md, "Conventions").
-constexpr double ROUNDING_BOUND = 0x1.0001p-63;
-
-}  // namespace
-
 // c rounded to nearest at c_bits is off by at most 2^-c_bits |c| in the L1
 // size; a reference step at reference_bits by at most 2^(8 - bits) (nine
 // roundings, each of a value below 8 in size while |Z| < 2 and |C| <= 2,
 // and 1 for larger centres); twice their sum, for the roundings of this
 // sum and of the bounds it is added to. In long double: at the precisions
-// of spacings below 1e-300 it is below the range of double.
-long double c_error_for(long c_bits, long reference_bits, long double c_size) {
-    long double c_part = std::ldexp(c_size, static_cast<int>(-c_bits));
-    long double reference_part = std::ldexp(std::max(1.0L, c_size), static_cast<int>(8 - reference_bits));
+// of spacings below 1e-300 it is below the range of double; in units of
+// 2^unit_exponent below the range of long double.
+long double c_error_for(long c_bits, long reference_bits, long double c_size, long unit_exponent) {
+    long double c_part = std::ldexp(c_size, static_cast<int>(-c_bits - unit_exponent));
+    long double reference_part =
+        std::ldexp(std::max(1.0L, c_size), static_cast<int>(8 - reference_bits - unit_exponent));
     return 2 * (c_part + reference_part);
 }
 

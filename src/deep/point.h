@@ -10,6 +10,8 @@
 #include "deep/wide.h"
 #include "deep/wide_start.h"
 
+struct ScaledWork;  // deep/scaled_point.h
+
 struct PointWork {
     const ReferenceOrbit *orbit;
     const BilinearTable *bilinear;  // nullptr: every iteration perturbed
@@ -26,12 +28,20 @@ struct PointWork {
     // from the point's exact decimal c, and the reference's own rounding a
     // step (c_error_for); a constant error each step acts as an error of c.
     long double c_error = 0;
+    // Below the range of long double (deep/scaled_point.h): dc and c_error
+    // are in units of 2^scaled->exponent; nullptr: in plain 80-bit values.
+    const ScaledWork *scaled = nullptr;
 };
+
+// An upper bound of one rounding of an 80-bit orbit, relative, with room
+// for the roundings of the bound itself where it is kept in double
+// (docs/deep_numerics.md, "Conventions").
+inline constexpr double ROUNDING_BOUND = 0x1.0001p-63;
 
 // The c error for c rounded at c_bits with |re c| + |im c| = c_size, and a
 // reference orbit iterated at reference_bits (docs/deep_numerics.md, "The
-// point that is computed").
-long double c_error_for(long c_bits, long reference_bits, long double c_size);
+// point that is computed"), in units of 2^unit_exponent.
+long double c_error_for(long c_bits, long reference_bits, long double c_size, long unit_exponent = 0);
 
 // docs/deep_numerics.md, "Conventions".
 inline constexpr long double DOUBLE_BOUND_SPACING = 1e-250L;

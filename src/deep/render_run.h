@@ -25,6 +25,9 @@ struct RenderRun {
     DeepPicture *picture;
     RenderProgress progress;
     std::chrono::steady_clock::time_point start;
+    // Below the range of long double (deep/scaled_point.h): the units of
+    // the picture's deltas; nullptr above it.
+    const ScaledWork *scaled = nullptr;
 };
 
 // A point's result into the picture.

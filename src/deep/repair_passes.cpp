@@ -24,6 +24,7 @@
 #include "deep/exact_grid.h"
 #include "deep/fine.h"
 #include "deep/narrow_lanes.h"
+#include "deep/scaled_point.h"
 #include "engine/workers.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct Repair {
     const ExactGrid *grid;
     RenderRun *run;
     RepairCache *cache;
-    long double half_80 = 0;
+    long double half_80 = 0;  // s / 2, in units of 2^run->scaled->exponent where scaled
     int size = 0;  // points a side of the grid
     int first_row = 0, rows = 0;  // the rows the picture holds
     int32_t depth = 0;
@@ -195,11 +196,18 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     compute_reference(re, im, limit, orbit, nullptr);
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
-    work.double_bound = double_bound_for(2 * r.half_80);
-    work.c_error = c_error_for(re.bits(), re.bits(), std::fabs(work.centre_re) + std::fabs(work.centre_im));
+    const ScaledWork *picture_scaled = r.run->scaled;
+    ScaledWork scaled{picture_scaled != nullptr ? picture_scaled->exponent : 0, 0};
+    if (picture_scaled != nullptr) {
+        scaled.length = scaled_length(orbit);
+        work.scaled = &scaled;
+    }
+    work.double_bound = picture_scaled == nullptr && double_bound_for(2 * r.half_80);
+    work.c_error = c_error_for(re.bits(), re.bits(), std::fabs(work.centre_re) + std::fabs(work.centre_im),
+                               scaled.exponent);
     for (size_t at : points) {
-        PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
-                                        static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
+        PointResult p = delta_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
+                                    static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
         if (at == deepest && p.doubtful && r.last_round)
             p = settled_point(r, work, k_re, k_im, re.bits(), p);
         keep_point(*r.picture, at, p, r.smooth);
@@ -467,14 +475,18 @@ bool fine_pass(Repair &r) {
     return run_slices(pass, fine_part, DEEP_STAGE_FINE);
 }
 
+// Below the range of long double the pairs and the fine pass are left out
+// (their deltas and bounds are plain numbers); the points in doubt go to
+// the rounds, whose deltas are scaled as the first pass's.
 bool all_passes(Repair &r) {
     DeepPicture &picture = *r.picture;
+    bool plain = r.run->scaled == nullptr;
     picture.pair_points += static_cast<long>(doubtful_points(r).size());
-    if (!pair_passes(r))
+    if (plain && !pair_passes(r))
         return false;
     picture.pair_seconds = seconds_since(r.run->start);
     picture.fine_points += static_cast<long>(doubtful_points(r).size());
-    if (!fine_pass(r))
+    if (plain && !fine_pass(r))
         return false;
     picture.fine_seconds = seconds_since(r.run->start);
     picture.round_points += static_cast<long>(doubtful_points(r).size());

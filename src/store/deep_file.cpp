@@ -103,8 +103,8 @@ struct Bytes {
 // ---- the fields ------------------------------------------------------------------
 
 // The square within the bounds of every deep square (store/deep_limits.h),
-// on its text, and its points at least 1e-4800 apart, as the renderer takes
-// them: span >= (size - 1) x 1e-4800. A NUL inside a text would hide the
+// on its text, and its points at least DEEP_SPACING_SMALLEST apart, as the
+// renderer takes them (deep_grid_problem). A NUL inside a text would hide the
 // rest of it from the text checks.
 const char *square_problem(const DeepFile &f) {
     for (const std::string *text : {&f.re, &f.im, &f.span})
@@ -112,9 +112,7 @@ const char *square_problem(const DeepFile &f) {
             return "its numbers are not decimal texts";
     if (const char *problem = deep_square_problem(f.re.c_str(), f.im.c_str(), f.span.c_str()))
         return problem;
-    if (magnitude_below(f.span.c_str(), (std::to_string(f.size - 1) + "e-4800").c_str()))
-        return "its points are less than 1e-4800 apart";
-    return nullptr;
+    return deep_grid_problem(f.span.c_str(), f.size);
 }
 
 bool plain_file_name(const std::string &name) {
@@ -132,13 +130,13 @@ bool in_range(long v, long low, long high) { return v >= low && v <= high; }
 const char *head_problem(const DeepFile &f) {
     if (f.re.size() > DEEP_FILE_DECIMAL_MAX || f.im.size() > DEEP_FILE_DECIMAL_MAX ||
         f.span.size() > DEEP_FILE_DECIMAL_MAX)
-        return "its numbers are longer than 65536 characters";
+        return "its numbers are longer than 262144 characters";
     if (!in_range(f.size, DEEP_FILE_SIZE_MIN, DEEP_FILE_SIZE_MAX))
         return "its size is not 2 ... 10000 points";
     if (const char *problem = square_problem(f))
         return problem;
     if (!in_range(f.precision, DEEP_FILE_PRECISION_MIN, DEEP_FILE_PRECISION_MAX))
-        return "its precision is not 64 ... 65536 bits";
+        return "its precision is not 64 ... 524288 bits";
     if (!in_range(f.depth, 1, DEEP_DEPTH_MAX))
         return "its depth is not 1 ... 10000000";
     if (!in_range(f.palette, 1, DEEP_FILE_PALETTE_MAX))

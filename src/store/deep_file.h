@@ -22,7 +22,7 @@ enum : int32_t {
 };
 enum : long { DEEP_FILE_PRECISION_MIN = DEEP_PRECISION_MIN, DEEP_FILE_PRECISION_MAX = DEEP_PRECISION_MAX };
 enum : uint32_t {
-    DEEP_FILE_DECIMAL_MAX = 1 << 16,  // characters of re, im or span
+    DEEP_FILE_DECIMAL_MAX = 1 << 18,  // characters of re, im or span
     DEEP_FILE_NAME_MAX = 255,         // characters of the parent's name
 };
 // The smooth colouring's limits, as the commands take them.

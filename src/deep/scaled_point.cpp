@@ -1,0 +1,117 @@
+// The step is perturbed_point's, operation for operation, on significands:
+// with z = z_m 2^e and dc = dc_m 2^E, z' / 2^e = 2 Z z_m + z_m^2 2^e +
+// dc_m 2^(E - e), the two powers of two held as long doubles (unit and
+// dc_unit), whose products are exact but where they fall below the range.
+// What falls below it is charged each step as SCALED_UNDERFLOW of the
+// orbit's units; W, the escape tests and the rebasing test read true
+// values (Z + z_m 2^e), as in the plain pass.
+#include "deep/scaled_point.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "deep/doubt.h"
+
+namespace {
+
+// docs/deep_numerics.md, "Below the range of long double".
+constexpr long double SCALED_SMALLEST = 0x1p-16000L;
+constexpr long double SCALED_UNDERFLOW = 0x1p-16400L;
+constexpr long double REBASE_UNDERFLOW = 0x1p-16380L;
+// z and its bound are rescaled when the larger of them leaves this range
+// of the orbit's units (above dc's own unit).
+constexpr long double SCALE_HIGH = 0x1p32L, SCALE_LOW = 0x1p-32L;
+
+// 2^k; 0 far below the range, where every product with it would be 0.
+long double power_of_two(long k) { return k < -16500 ? 0.0L : std::ldexp(1.0L, static_cast<int>(k)); }
+
+// An orbit's delta and bound, in units of 2^e.
+struct Scaled {
+    long double z_re, z_im, error;
+    long e;
+    long double unit;     // 2^e
+    long double dc_unit;  // 2^(E - e): dc's units in the orbit's
+};
+
+void set_scale(Scaled &o, long e, long dc_exponent) {
+    long shift = e - o.e;
+    o.z_re = std::ldexp(o.z_re, static_cast<int>(-shift));
+    o.z_im = std::ldexp(o.z_im, static_cast<int>(-shift));
+    o.error = std::ldexp(o.error, static_cast<int>(-shift));
+    o.e = e;
+    o.unit = power_of_two(e);
+    o.dc_unit = power_of_two(dc_exponent - e);
+}
+
+// The scale of the larger of |z| and the bound, never below dc's unit.
+void rescale(Scaled &o, long dc_exponent) {
+    long double a = std::max({std::fabs(o.z_re), std::fabs(o.z_im), o.error});
+    long e = a > 0 ? o.e + std::ilogb(a) : dc_exponent;
+    set_scale(o, std::max(e, dc_exponent), dc_exponent);
+}
+
+}  // namespace
+
+long scaled_length(const ReferenceOrbit &orbit) {
+    for (long m = 1; m <= orbit.length; ++m)
+        if (std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]) <
+            SCALED_SMALLEST)
+            return m - 1;
+    return orbit.length;
+}
+
+PointResult scaled_point(const PointWork &work, long double dc_re, long double dc_im) {
+    const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
+    const long length = std::min(work.orbit->length, work.scaled->length);
+    const long dc_exponent = work.scaled->exponent;
+    const long double rounding = ROUNDING_BOUND;
+    // In dc's units, as in perturbed_with.
+    const long double dc_charge = std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / rounding;
+    Scaled o{0, 0, 0, dc_exponent, power_of_two(dc_exponent), 1};
+    long double w_re = 0, w_im = 0;
+    bool unsure = false;
+    long m = 0;
+    int32_t n = 0;
+    while (n <= work.depth) {
+        w_re = Z_re[m] + o.z_re * o.unit;
+        w_im = Z_im[m] + o.z_im * o.unit;
+        long double w2 = w_re * w_re + w_im * w_im;
+        if (w2 >= 4.0L)
+            break;
+        if (may_escape(w2, o.error * o.unit + ESCAPE_MARGIN))
+            unsure = true;
+        // At m = 0 (Z = 0) z is the whole value already, in its own units.
+        long double Z_size = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
+        if (m > 0 && (m == length || w2 < (o.z_re * o.z_re + o.z_im * o.z_im) * o.unit * o.unit)) {
+            long double error =
+                o.error * o.unit + rounding * (std::fabs(w_re) + std::fabs(w_im) + Z_size) + REBASE_UNDERFLOW;
+            o = Scaled{w_re, w_im, error, 0, 1, 1};
+            rescale(o, dc_exponent);
+            m = 0;
+            Z_size = 0;
+        }
+        long double Zr = Z_re[m], Zi = Z_im[m], zr = o.z_re, zi = o.z_im;
+        long double z_size = std::fabs(zr) + std::fabs(zi);
+        // (2 |W| + DOUBT) e: the first-order propagation with the e^2 it leaves
+        // out, which matters where W passes near 0 (docs/deep_numerics.md).
+        o.error = (2 * std::sqrt(w2) + DOUBT) * o.error +
+                  rounding * (5 * Z_size * z_size + 2 * z_size * z_size * o.unit + dc_charge * o.dc_unit) +
+                  SCALED_UNDERFLOW;
+        o.z_re = 2 * (Zr * zr - Zi * zi) + (zr * zr - zi * zi) * o.unit + dc_re * o.dc_unit;
+        o.z_im = 2 * (Zr * zi + Zi * zr) + 2 * zr * zi * o.unit + dc_im * o.dc_unit;
+        long double a = std::max({std::fabs(o.z_re), std::fabs(o.z_im), o.error});
+        if (a > SCALE_HIGH || (a < SCALE_LOW && o.e > dc_exponent))
+            rescale(o, dc_exponent);
+        ++m;
+        ++n;
+    }
+    long double error = o.error * o.unit;
+    PointResult result{n,
+                       point_escape_value(work, n, w_re, w_im, std::ldexp(dc_re, static_cast<int>(dc_exponent)),
+                                          std::ldexp(dc_im, static_cast<int>(dc_exponent))),
+                       false};
+    bool escaped = n <= work.depth;
+    long double w2 = w_re * w_re + w_im * w_im;
+    result.doubtful = count_in_doubt(unsure, error, escaped, w2, error + ESCAPE_MARGIN);
+    return result;
+}

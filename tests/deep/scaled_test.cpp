@@ -1,0 +1,144 @@
+// The 80-bit pass with scaled deltas (deep/scaled_point.h): below the range
+// of long double every count is the plain MPFR iteration's, at the working
+// precision and at 1,024 bits more; where the plain 80-bit deltas work too,
+// both give the same orbit, operation for operation (the same count and the
+// same escape value at every point).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "deep/decimal.h"
+#include "deep/deep.h"
+#include "deep/mpfr_value.h"
+#include "deep/reference.h"
+#include "deep/scaled_point.h"
+#include "engine/workers.h"
+#include "plain/plain_iteration.h"
+
+namespace {
+
+// Beside the preperiodic point i, a square of 1e-5000: its spacing is below
+// the smallest normal long double (about 3.4e-4932), so that plain 80-bit
+// deltas would all be 0; counts of 13,291 ... 13,315, some past the
+// reference's own 13,294 (those rebase at its end).
+DeepSquare filament_5000(void) {
+    return DeepSquare{"1.234567e-5001", "1." + std::string(5000, '0') + "7654321", "1e-5000", 14000, 0};
+}
+
+TEST(ScaledDeltas, CountsBelowTheRangeOfLongDoubleAreThoseOfPlainMpfr) {
+    const DeepSquare square = filament_5000();
+    const int size = 7;
+    set_worker_threads(4);
+    DeepOptions options;
+    DeepPicture picture;
+    std::string error;
+    ASSERT_TRUE(deep_render(square, size, options, picture, error)) << error;
+    EXPECT_EQ(picture.method, DEEP_PERTURBATION);
+    EXPECT_EQ(picture.doubtful_points, 0);
+    long bits = deep_precision(square, size);
+    std::vector<int32_t> plain = plain_grid(square, size, bits, 4);
+    std::vector<int32_t> more = plain_grid(square, size, bits + 1024, 4);
+    EXPECT_EQ(picture.counts, plain);
+    EXPECT_EQ(picture.counts, more);
+    int32_t low = plain[0], high = plain[0];
+    for (int32_t c : plain) {
+        low = std::min(low, c);
+        high = std::max(high, c);
+    }
+    EXPECT_GT(high, picture.reference_length) << "no point went past the reference's end";
+    EXPECT_LT(low, high);
+}
+
+// Centres and spans from 1e-20 to 1e-1000 (tests/deep/locations.txt): the
+// reference's orbit, every point of a size x size grid perturbed against it
+// in plain 80-bit deltas and in scaled ones, every iteration (no bilinear
+// steps), with the smooth value, which reads the escaping W.
+struct Square {
+    std::string name, re, im, span;
+    int32_t depth;
+};
+
+TEST(ScaledDeltas, GiveThePlainDeltasOrbitWhereBothWork) {
+    const Square squares[] = {
+        {"seahorse", "-0.770655817618526725499715403916445310983363015", "0.100110069237678159225228471246316175324864162",
+         "1e-20", 17000},
+        {"elephant", "0.275110192896526788982794253448375204187596223620167146763821659216782600708",
+         "0.006150617756330387230156058344183669832428784629710363740127980118833891986", "1e-50", 3000},
+        {"filament", "1.234567e-301", "1." + std::string(300, '0') + "7654321", "1e-300", 10000},
+    };
+    const int size = 15;
+    for (const Square &s : squares) {
+        DeepSquare square{s.re, s.im, s.span, s.depth, 0};
+        long bits = deep_precision(square, size);
+        Mpfr re(bits), im(bits), spacing(64);
+        ASSERT_TRUE(decimal_to_mpfr(s.re.c_str(), re) && decimal_to_mpfr(s.im.c_str(), im) &&
+                    decimal_to_mpfr(s.span.c_str(), spacing));
+        mpfr_div_ui(spacing, spacing, size - 1, MPFR_RNDN);
+        ReferenceOrbit orbit{};
+        ASSERT_TRUE(compute_reference(re, im, s.depth, orbit, nullptr));
+        PointWork plain{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
+                        s.depth, true};
+        PointWork scaled = plain;
+        long exponent = 0;
+        long double half = mpfr_get_ld(spacing, MPFR_RNDN) / 2;
+        long double half_scaled = mpfr_get_ld_2exp(&exponent, spacing, MPFR_RNDN) / 2;
+        ScaledWork units{exponent, scaled_length(orbit)};
+        EXPECT_EQ(units.length, orbit.length) << s.name;
+        scaled.scaled = &units;
+        long rebased = 0;
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < size; ++i) {
+                long double k_re = 2 * i - (size - 1), k_im = (size - 1) - 2 * j;
+                PointResult a = perturbed_point(plain, k_re * half, k_im * half);
+                PointResult b = scaled_point(scaled, k_re * half_scaled, k_im * half_scaled);
+                EXPECT_EQ(a.count, b.count) << s.name << " point " << i << ", " << j;
+                EXPECT_EQ(a.smooth, b.smooth) << s.name << " point " << i << ", " << j;
+                rebased += a.count > orbit.length;
+            }
+        std::printf("  %s: %ld of %d points past the reference's end\n", s.name.c_str(), rebased, size * size);
+    }
+}
+
+// A reference iteration below the range of long double (the square's
+// centre on the nucleus of period 3, to far more places than 80-bit holds:
+// Z(3) is about 1e-6000) ends the orbit a scaled point takes before it;
+// the points all lie in the period-3 bulb and never escape.
+TEST(ScaledDeltas, AReferenceThatComesNearZeroRebasesBeforeIt) {
+    const int size = 5;
+    Mpfr c(20000), z(20000), d(20000), t(20000);
+    // Newton's method on z_3(c) = 0 from -1.75, on the real line.
+    mpfr_set_d(c, -1.75, MPFR_RNDN);
+    for (int k = 0; k < 20; ++k) {
+        mpfr_set_zero(z, 1);
+        mpfr_set_zero(d, 1);
+        for (int n = 0; n < 3; ++n) {
+            mpfr_mul(d, d, z, MPFR_RNDN);  // d := 2 z d + 1
+            mpfr_mul_2ui(d, d, 1, MPFR_RNDN);
+            mpfr_add_ui(d, d, 1, MPFR_RNDN);
+            mpfr_sqr(z, z, MPFR_RNDN);  // z := z^2 + c
+            mpfr_add(z, z, c, MPFR_RNDN);
+        }
+        mpfr_div(t, z, d, MPFR_RNDN);
+        mpfr_sub(c, c, t, MPFR_RNDN);
+    }
+    DeepSquare square{mpfr_to_decimal(c), "0", "1e-5500", 3000, 0};
+    square.re = square.re.substr(0, 6010);  // the nucleus to about 1e-6000
+    set_worker_threads(2);
+    DeepOptions options;
+    DeepPicture picture;
+    std::string error;
+    ASSERT_TRUE(deep_render(square, size, options, picture, error)) << error;
+    Mpfr c_re(deep_precision(square, size)), c_im(64);
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), c_re));
+    mpfr_set_zero(c_im, 1);
+    ReferenceOrbit orbit{};
+    ASSERT_TRUE(compute_reference(c_re, c_im, square.depth, orbit, nullptr));
+    EXPECT_EQ(scaled_length(orbit), 2);
+    EXPECT_EQ(picture.counts, std::vector<int32_t>(size * size, square.depth + 1));
+    EXPECT_EQ(picture.doubtful_points, 0);
+}
+
+}  // namespace
