@@ -67,7 +67,8 @@ TEST(DecimalText, DeepSquaresAreCheckedOnTheirTextAtOnce) {
     } cases[] = {
         {"-0.75", "0.1", "1e-30", nullptr},
         {"0", "0", "8", nullptr},
-        {"1e-10000000", "-999999.99", "1e-4800", nullptr},
+        {"1e-10000000", "-999999.99", "1e-100000", nullptr},
+        {"0", "0", "9.99e-100001", "the span is too small"},
         {"x", "0", "1", "the centre must be two decimal numbers"},
         {"1e6", "0", "1", "the centre must lie within 1e6 of 0"},
         {"0", "-1e300000000", "1", "the centre must lie within 1e6 of 0"},

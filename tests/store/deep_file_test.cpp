@@ -152,6 +152,23 @@ struct Damage {
     const char *says;
 };
 
+// The finest square a file holds: points 1e-100000 apart, its centre to
+// 100,010 places and its precision past 332,000 bits; a centre longer than
+// the texts may be is refused.
+TEST_F(DeepFileTest, ASquareOfTheFinestSpacingComesBack) {
+    std::string error;
+    DeepFile written = sample_file(), read;
+    written.re = "-0.75" + std::string(100000, '0') + "12345";
+    written.im = "0.1" + std::string(100000, '0') + "6789";
+    written.span = "4e-100000";
+    written.precision = 332300;
+    ASSERT_TRUE(deep_file_write("fine.orxd", written, error)) << error;
+    ASSERT_TRUE(deep_file_read("fine.orxd", read, error)) << error;
+    expect_same(written, read, true);
+    written.re = "0." + std::string(DEEP_FILE_DECIMAL_MAX, '1');
+    EXPECT_FALSE(deep_file_write("long.orxd", written, error));
+}
+
 TEST_F(DeepFileTest, DamagedFilesAreRefusedWithTheirFault) {
     std::string error;
     DeepFile good = sample_file();
@@ -198,8 +215,8 @@ TEST_F(DeepFileTest, DamagedFilesAreRefusedWithTheirFault) {
          [](auto &b) { replace_text(b, 0, (std::string(33, '0') + "1e7").c_str()); seal_head(b); },
          "within 1e6"},
         {"span above 8", [](auto &b) { replace_text(b, 2, "8.000000000001"); seal_head(b); }, "at most 8"},
-        {"points closer than 1e-4800",
-         [](auto &b) { replace_text(b, 2, "3.999999e-4800"); seal_head(b); }, "1e-4800 apart"},
+        {"points closer than 1e-100000",
+         [](auto &b) { replace_text(b, 2, "3.9999e-100000"); seal_head(b); }, "1e-100000 apart"},
         {"span exponent far too large",
          [](auto &b) { replace_text(b, 2, "1e-10000000000"); seal_head(b); }, "span"},
         {"parent with a folder",
@@ -217,7 +234,7 @@ TEST_F(DeepFileTest, DamagedFilesAreRefusedWithTheirFault) {
         EXPECT_EQ(read.depth, 77) << d.name << ": the file read into was changed";
     }
     // Right at the bounds the square is taken.
-    for (const char *span : {"8.000000000000", "4.000000e-4800", "0.004000e-4797"}) {
+    for (const char *span : {"8.000000000000", "4.0000e-100000", "0.00040e-99996"}) {
         std::vector<uint8_t> edge = bytes;
         replace_text(edge, 2, span);
         seal_head(edge);

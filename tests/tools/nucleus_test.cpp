@@ -158,7 +158,7 @@ TEST_F(NucleusTool, BadSquaresAndPeriodsAreRefused) {
         {"0 1e 1", "the centre must be two decimal numbers"},
         {"0 0 0", "the span must be a decimal number above 0 and at most 8: 0 0 0"},
         {"0 0 -1", "the span must be a decimal number above 0 and at most 8: 0 0 -1"},
-        {"0 0 1e-5000", "the span is too small"},
+        {"0 0 9e-100001", "the span is too small"},
         {"0 0 1e-300000000", "the span is too small"},
         {"1e999999999 0 1", "the centre must lie within 1e6 of 0"},
         {"0 0 abc", "the span must be a decimal number above 0 and at most 8"},
