@@ -135,7 +135,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
         return false;
     ExactGrid grid;
     if (!grid.set(square, size, options.samples)) {
-        error = "the square's decimals have exponents beyond 1e-200000 ... 1e200000";
+        error = "the square's decimals have exponents beyond 1e-250000 ... 1e250000";
         return false;
     }
     Spacing grid_spacing = spacing_of(n, size, options.samples);

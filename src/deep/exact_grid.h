@@ -37,6 +37,7 @@ private:
 // The decimal as an exact rational; false when it is none or its value's
 // power of ten (its significant digits read as a whole number) is beyond
 // +-EXPONENT_MAX, whose power of ten alone would hold megabytes.
-// (a centre given to the 100,000 and more places of a 1e-100000 spacing).
-enum : long { EXPONENT_MAX = 200000 };
+// (a span near 1e-100000 held to the 100,040 digits of its 332,300 bits
+// has a power of ten of about 10^-200040).
+enum : long { EXPONENT_MAX = 250000 };
 bool decimal_to_rational(const std::string &text, mpq_ptr value);

@@ -273,7 +273,7 @@ void status_end_stop(void) {
 }
 
 void status_deep_end_reached(void) {
-    set_status("deep end: a child would have its points less than 1e-4800 apart; any key goes back");
+    set_status("deep end: a child would have its points less than 1e-100000 apart; any key goes back");
 }
 
 void status_refused(const std::string &why) { set_status("refused: " + why); }

@@ -54,9 +54,9 @@ const char *const work_items[WORK_ITEMS] = {
 // On the note line while the dipstick's long iteration runs.
 const char probe_wait_text[] = "This might take a while, please wait ...";
 // A deep picture whose children would have their points closer than the
-// deep render goes: level 4798 and finer.
+// deep render goes (DEEP_SPACING_SMALLEST, 1e-100000): level 99998 and finer.
 const char deep_end_message[] = "Deep end! No finer zoom is possible.";
-enum : long { DEEP_LEVEL_LAST = 4797 };
+enum : long { DEEP_LEVEL_LAST = 99997 };
 // The dipstick's limit, as the 80-bit probe's; a deeper picture's own depth.
 enum : int32_t { PROBE_LIMIT = 999998 };
 

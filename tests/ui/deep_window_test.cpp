@@ -381,9 +381,9 @@ TEST_F(DeepWindowTest, CtrlCCopiesADeepLineThatOrxtoolTakes) {
 // A deep picture whose points are as close as the deep render goes refuses
 // a further zoom with a message and a key, as the end stop does.
 TEST_F(DeepWindowTest, TheDeepEndRefusesAZoomWithAMessage) {
-    ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-4796 10 last.orxd"), 0);
+    ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-99996 10 last.orxd"), 0);
     load_shown("last.orxd");
-    ASSERT_EQ(shown_level(), 4798);
+    ASSERT_EQ(shown_level(), 99998);
     press(KEY_ENTER);
     work_until_keys_run_out();
     EXPECT_TRUE(note_shows("Deep end! No finer zoom is possible.", colour_label));

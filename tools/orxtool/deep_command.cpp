@@ -50,7 +50,7 @@ const char deep_usage[] =
     "\n"
     "  RE IM    the centre, decimals of any length (1e-3 and -0.75 forms)\n"
     "  SPAN     the side, a decimal above 0 and at most 8 (the whole set fits\n"
-    "           in 4), down to 1e-4000 and below\n"
+    "           in 4), the points at least 1e-100000 apart\n"
     "  DEPTH    1 ... 10000000\n"
     "\n"
     "With --from, the square of SIZE points with top-left point (X0, Y0) of\n"

@@ -21,7 +21,7 @@ const char nucleus_usage[] =
     "Finds the nucleus of lowest period in the square of side SPAN centred on\n"
     "RE + IM i: the centre of the minibrot (or of the bulb) that a deep zoom there\n"
     "can aim at. RE, IM and SPAN are decimals of any length; SPAN is at least\n"
-    "1e-4800 and at most 8, and the centre lies within 1e6 of 0.\n"
+    "1e-100000 and at most 8, and the centre lies within 1e6 of 0.\n"
     "\n"
     "The period comes from the ball method on the orbit of the square's centre:\n"
     "a step n at which the orbit, taken with its derivative, says that z_n has a\n"
