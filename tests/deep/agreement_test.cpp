@@ -1,5 +1,5 @@
 // Deep pictures against the plain MPFR iteration of every point: a table of
-// locations from 1e-20 to 1e-1000 (filaments at a preperiodic point, a
+// locations from 1e-20 to 1e-5000 (filaments at a preperiodic point, a
 // minibrot of high period, the seahorse and elephant valleys, a reference
 // centre inside the set), each a small grid computed both ways. The counts
 // must be equal for at least 99.9 % of the points and within 1 for all;
@@ -162,7 +162,8 @@ TEST(DeepMethods, DirectAndPerturbationAgreeAcrossTheBoundary) {
 
 // Where the orbits are calm (a filament next to the preperiodic point i)
 // the first pass is sure of every point at any depth: its error bound keeps
-// its range down to 1e-1000, whichever type it is kept in.
+// its range down to 1e-1000, whichever type it is kept in, and its scaled
+// deltas at 1e-5000.
 TEST(DeepMethods, TheFirstPassIsSureOnAFilamentAtAnySpan) {
     int rows = 0;
     for (const Location &l : read_locations()) {
@@ -177,7 +178,7 @@ TEST(DeepMethods, TheFirstPassIsSureOnAFilamentAtAnySpan) {
         EXPECT_EQ(picture.doubtful_points, 0) << l.name;
         ++rows;
     }
-    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(rows, 6);
 }
 
 TEST(DeepMethods, TheThreadsChangeNothing) {
