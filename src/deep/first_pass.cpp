@@ -142,10 +142,13 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
               picture.size, spacing / 2, &picture, 0, 1};
     progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
     long doubtful = 0;
-    if (work.scaled != nullptr || !narrow_first_fits(method, spacing, run))
+    // Below the range of long double the pairs do not run; ORX_DEEP_FIRST=narrow
+    // leaves every row to the rounds there.
+    bool plain = work.scaled == nullptr;
+    if (plain ? !narrow_first_fits(method, spacing, run) : !(run.options->repair && narrow_first_forced()))
         return run_rows(rows, picture.rows, true, run, doubtful);
     std::vector<uint8_t> probed(static_cast<size_t>(picture.rows), 0);
-    bool forced = narrow_first_forced();
+    bool forced = !plain || narrow_first_forced();
     int probes = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
     if (!forced) {
         rows.stride = PROBE_STRIDE;

@@ -192,7 +192,9 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     r.grid->point(k_re, k_im, re, im);
     // As long as the tile's orbits last, with room for them to last longer.
     int32_t longest = r.picture->counts[deepest];
-    int32_t limit = longest > r.depth ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
+    // (A point left to the passes after the first with no count yet, as
+    // below the range of long double, takes the whole depth.)
+    int32_t limit = longest > r.depth || longest == 0 ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
     compute_reference(re, im, limit, orbit, nullptr);
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};

@@ -64,6 +64,11 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = std::min(work.orbit->length, work.scaled->length);
     const long dc_exponent = work.scaled->exponent;
+    // No iteration to rebase to: Z(1) = C itself below SCALED_SMALLEST (a
+    // centre that near 0), or no orbit. The rounds take the point, the last
+    // round as its own MPFR orbit.
+    if (length < 1)
+        return PointResult{0, 0.0, true};
     const long double rounding = ROUNDING_BOUND;
     // In dc's units, as in perturbed_with.
     const long double dc_charge = std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / rounding;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,6 +51,27 @@ TEST(ScaledDeltas, CountsBelowTheRangeOfLongDoubleAreThoseOfPlainMpfr) {
     }
     EXPECT_GT(high, picture.reference_length) << "no point went past the reference's end";
     EXPECT_LT(low, high);
+}
+
+// The same square with every point left to the rounds (ORX_DEEP_FIRST=narrow
+// leaves every row of the first pass to the passes after it, which below
+// the range are the rounds): the tile references' scaled deltas, and the
+// own orbits of the last round.
+TEST(ScaledDeltas, TheRoundsBelowTheRangeGiveThePlainCounts) {
+    const DeepSquare square = filament_5000();
+    const int size = 7;
+    set_worker_threads(4);
+    setenv("ORX_DEEP_FIRST", "narrow", 1);
+    DeepOptions options;
+    DeepPicture picture;
+    std::string error;
+    bool rendered = deep_render(square, size, options, picture, error);
+    unsetenv("ORX_DEEP_FIRST");
+    ASSERT_TRUE(rendered) << error;
+    EXPECT_EQ(picture.round_points, size * size);
+    EXPECT_GT(picture.references, 1);
+    EXPECT_EQ(picture.doubtful_points, 0);
+    EXPECT_EQ(picture.counts, plain_grid(square, size, deep_precision(square, size), 4));
 }
 
 // Centres and spans from 1e-20 to 1e-1000 (tests/deep/locations.txt): the
