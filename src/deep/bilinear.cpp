@@ -25,7 +25,7 @@ BilinearStep single(const ReferenceOrbit &orbit, long m) {
 }
 
 // first, then second.
-BilinearStep merge(const BilinearStep &first, const BilinearStep &second, long double dc_max) {
+BilinearStep merge(const BilinearStep &first, const BilinearStep &second, long double dc_max, long dc_exponent) {
     BilinearStep s;
     s.a_re = second.a_re * first.a_re - second.a_im * first.a_im;
     s.a_im = second.a_re * first.a_im + second.a_im * first.a_re;
@@ -34,7 +34,7 @@ BilinearStep merge(const BilinearStep &first, const BilinearStep &second, long d
     s.a_size = std::hypot(s.a_re, s.a_im);
     s.b_size = std::hypot(s.b_re, s.b_im);
     long double a = first.a_size, b = first.b_size;
-    long double room = second.radius - b * dc_max;
+    long double room = second.radius - std::ldexp(b * dc_max, static_cast<int>(dc_exponent));
     long double radius = room > 0 && a > 0 ? room / a : 0.0L;
     if (radius > first.radius)
         radius = first.radius;
@@ -46,14 +46,14 @@ BilinearStep merge(const BilinearStep &first, const BilinearStep &second, long d
 
 }  // namespace
 
-void build_bilinear(const ReferenceOrbit &orbit, long double dc_max, BilinearTable &table) {
+void build_bilinear(const ReferenceOrbit &orbit, long double dc_max, BilinearTable &table, long dc_exponent) {
     table.levels.clear();
     long first = 1L << BILINEAR_FIRST_LEVEL;
     std::vector<BilinearStep> level;
     for (long m = 1; m + first <= orbit.length; m += first) {
         BilinearStep s = single(orbit, m);
         for (long k = 1; k < first; ++k)
-            s = merge(s, single(orbit, m + k), dc_max);
+            s = merge(s, single(orbit, m + k), dc_max, dc_exponent);
         level.push_back(s);
     }
     while (!level.empty()) {
@@ -61,6 +61,6 @@ void build_bilinear(const ReferenceOrbit &orbit, long double dc_max, BilinearTab
         const std::vector<BilinearStep> &below = table.levels.back();
         level.clear();
         for (size_t j = 0; j + 1 < below.size(); j += 2)
-            level.push_back(merge(below[j], below[j + 1], dc_max));
+            level.push_back(merge(below[j], below[j + 1], dc_max, dc_exponent));
     }
 }

@@ -26,7 +26,9 @@ struct BilinearTable {
     std::vector<std::vector<BilinearStep>> levels;
 };
 
-void build_bilinear(const ReferenceOrbit &orbit, long double dc_max, BilinearTable &table);
+// dc_max in units of 2^dc_exponent (below the range of long double,
+// deep/scaled_point.h; the radii are true values).
+void build_bilinear(const ReferenceOrbit &orbit, long double dc_max, BilinearTable &table, long dc_exponent = 0);
 
 // The longest step valid at reference iteration m for the delta (z_re,
 // z_im) that takes at most room iterations; nullptr when none. skip gets

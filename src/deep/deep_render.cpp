@@ -149,9 +149,6 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     DeepMethod method = options.method;
     if (method == DEEP_AUTO)
         method = !grid_spacing.scaled && spacing >= DEEP_DIRECT_SPACING ? DEEP_DIRECT : DEEP_BILINEAR;
-    // The scaled deltas take no bilinear steps.
-    if (grid_spacing.scaled && method != DEEP_DIRECT)
-        method = DEEP_PERTURBATION;
     picture = DeepPicture{};
     picture.size = size;
     picture.depth = square.depth;
@@ -180,7 +177,8 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
         scaled.length = scaled_length(orbit);
         if (method == DEEP_BILINEAR) {
             long double reach = std::fabs(work.offset_re) + std::fabs(work.offset_im);
-            build_bilinear(orbit, reach + spacing * static_cast<long double>(size - 1) * 0.7072L, table);
+            build_bilinear(orbit, reach + spacing * static_cast<long double>(size - 1) * 0.7072L, table,
+                           scaled.exponent);
             work.bilinear = &table;
         }
         picture.reference_seconds = seconds_since(run.start);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deep/bilinear.h"
 #include "deep/doubt.h"
 
 namespace {
@@ -21,6 +22,11 @@ constexpr long double REBASE_UNDERFLOW = 0x1p-16380L;
 // z and its bound are rescaled when the larger of them leaves this range
 // of the orbit's units (above dc's own unit).
 constexpr long double SCALE_HIGH = 0x1p32L, SCALE_LOW = 0x1p-32L;
+// A bilinear step is taken only where |A| and |B| stay below BILINEAR_SIZE_MAX
+// (so that A z_m and B dc_m stay in range) and its radius above
+// BILINEAR_RADIUS_MIN (so that |z| read as a true value is not below it by
+// an underflow).
+constexpr long double BILINEAR_SIZE_MAX = 0x1p16000L, BILINEAR_RADIUS_MIN = 0x1p-16300L;
 
 // 2^k; 0 far below the range, where every product with it would be 0.
 long double power_of_two(long k) { return k < -16500 ? 0.0L : std::ldexp(1.0L, static_cast<int>(k)); }
@@ -31,9 +37,10 @@ struct Scaled {
     long e;
     long double unit;     // 2^e
     long double dc_unit;  // 2^(E - e): dc's units in the orbit's
+    long double dc_re, dc_im;  // dc in the orbit's units
 };
 
-void set_scale(Scaled &o, long e, long dc_exponent) {
+void set_scale(Scaled &o, long e, long dc_exponent, long double dc_re, long double dc_im) {
     long shift = e - o.e;
     o.z_re = std::ldexp(o.z_re, static_cast<int>(-shift));
     o.z_im = std::ldexp(o.z_im, static_cast<int>(-shift));
@@ -41,13 +48,34 @@ void set_scale(Scaled &o, long e, long dc_exponent) {
     o.e = e;
     o.unit = power_of_two(e);
     o.dc_unit = power_of_two(dc_exponent - e);
+    o.dc_re = dc_re * o.dc_unit;
+    o.dc_im = dc_im * o.dc_unit;
 }
 
 // The scale of the larger of |z| and the bound, never below dc's unit.
-void rescale(Scaled &o, long dc_exponent) {
+void rescale(Scaled &o, long dc_exponent, long double dc_re, long double dc_im) {
     long double a = std::max({std::fabs(o.z_re), std::fabs(o.z_im), o.error});
     long e = a > 0 ? o.e + std::ilogb(a) : dc_exponent;
-    set_scale(o, std::max(e, dc_exponent), dc_exponent);
+    set_scale(o, std::max(e, dc_exponent), dc_exponent, dc_re, dc_im);
+}
+
+// Rescaled when the larger of |z| and the bound has left the range kept.
+void keep_scale(Scaled &o, long dc_exponent, long double dc_re, long double dc_im) {
+    long double a = std::max({std::fabs(o.z_re), std::fabs(o.z_im), o.error});
+    if (a > SCALE_HIGH || (a < SCALE_LOW && o.e > dc_exponent))
+        rescale(o, dc_exponent, dc_re, dc_im);
+}
+
+// The longest bilinear step from m that the scaled orbit may take, as
+// perturbed_with looks it up; nullptr for none.
+const BilinearStep *scaled_step(const PointWork &work, long m, long length, int32_t n, long double z_norm,
+                                long &skip) {
+    if (work.bilinear == nullptr)
+        return nullptr;
+    long room = work.depth + 1L - n, ahead = length - m;
+    const BilinearStep *s = bilinear_lookup(*work.bilinear, m, std::max(z_norm, BILINEAR_RADIUS_MIN),
+                                            room < ahead ? room : ahead, skip);
+    return s != nullptr && s->a_size < BILINEAR_SIZE_MAX && s->b_size < BILINEAR_SIZE_MAX ? s : nullptr;
 }
 
 }  // namespace
@@ -72,7 +100,7 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
     const long double rounding = ROUNDING_BOUND;
     // In dc's units, as in perturbed_with.
     const long double dc_charge = std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / rounding;
-    Scaled o{0, 0, 0, dc_exponent, power_of_two(dc_exponent), 1};
+    Scaled o{0, 0, 0, dc_exponent, power_of_two(dc_exponent), 1, dc_re, dc_im};
     long double w_re = 0, w_im = 0;
     bool unsure = false;
     long m = 0;
@@ -90,23 +118,35 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
         if (m > 0 && (m == length || w2 < (o.z_re * o.z_re + o.z_im * o.z_im) * o.unit * o.unit)) {
             long double error =
                 o.error * o.unit + rounding * (std::fabs(w_re) + std::fabs(w_im) + Z_size) + REBASE_UNDERFLOW;
-            o = Scaled{w_re, w_im, error, 0, 1, 1};
-            rescale(o, dc_exponent);
+            o = Scaled{w_re, w_im, error, 0, 1, 1, 0, 0};
+            rescale(o, dc_exponent, dc_re, dc_im);
             m = 0;
             Z_size = 0;
         }
         long double Zr = Z_re[m], Zi = Z_im[m], zr = o.z_re, zi = o.z_im;
         long double z_size = std::fabs(zr) + std::fabs(zi);
+        long skip = 0;
+        if (const BilinearStep *s = scaled_step(work, m, length, n, z_size * o.unit, skip)) {
+            o.z_re = s->a_re * zr - s->a_im * zi + s->b_re * o.dc_re - s->b_im * o.dc_im;
+            o.z_im = s->a_re * zi + s->a_im * zr + s->b_re * o.dc_im + s->b_im * o.dc_re;
+            // docs/deep_numerics.md, "Bilinear steps", in the orbit's units.
+            o.error = s->a_size * o.error +
+                      rounding * static_cast<long double>(skip + 4) *
+                          (s->a_size * z_size + s->b_size * dc_charge * o.dc_unit) +
+                      SCALED_UNDERFLOW;
+            keep_scale(o, dc_exponent, dc_re, dc_im);
+            m += skip;
+            n += static_cast<int32_t>(skip);
+            continue;
+        }
         // (2 |W| + DOUBT) e: the first-order propagation with the e^2 it leaves
         // out, which matters where W passes near 0 (docs/deep_numerics.md).
         o.error = (2 * std::sqrt(w2) + DOUBT) * o.error +
                   rounding * (5 * Z_size * z_size + 2 * z_size * z_size * o.unit + dc_charge * o.dc_unit) +
                   SCALED_UNDERFLOW;
-        o.z_re = 2 * (Zr * zr - Zi * zi) + (zr * zr - zi * zi) * o.unit + dc_re * o.dc_unit;
-        o.z_im = 2 * (Zr * zi + Zi * zr) + 2 * zr * zi * o.unit + dc_im * o.dc_unit;
-        long double a = std::max({std::fabs(o.z_re), std::fabs(o.z_im), o.error});
-        if (a > SCALE_HIGH || (a < SCALE_LOW && o.e > dc_exponent))
-            rescale(o, dc_exponent);
+        o.z_re = 2 * (Zr * zr - Zi * zi) + (zr * zr - zi * zi) * o.unit + o.dc_re;
+        o.z_im = 2 * (Zr * zi + Zi * zr) + 2 * zr * zi * o.unit + o.dc_im;
+        keep_scale(o, dc_exponent, dc_re, dc_im);
         ++m;
         ++n;
     }

@@ -6,9 +6,10 @@
 // neither dc nor z nor the bound leaves the range however small they are.
 // The reference orbit stays in plain 80-bit values: a scaled orbit takes
 // its iterations only as far as each is at least SCALED_SMALLEST in size
-// (scaled_length), and rebases there. Every iteration is perturbed (no
-// bilinear steps). The error bound: docs/deep_numerics.md, "Below the range
-// of long double".
+// (scaled_length), and rebases there. The bilinear steps are the plain
+// pass's table (built with dc_max in the same units), applied to the
+// significands. The error bound: docs/deep_numerics.md, "Below the range of
+// long double".
 #pragma once
 
 #include "deep/point.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "deep/bilinear.h"
 #include "deep/decimal.h"
 #include "deep/deep.h"
 #include "deep/mpfr_value.h"
@@ -37,7 +38,7 @@ TEST(ScaledDeltas, CountsBelowTheRangeOfLongDoubleAreThoseOfPlainMpfr) {
     DeepPicture picture;
     std::string error;
     ASSERT_TRUE(deep_render(square, size, options, picture, error)) << error;
-    EXPECT_EQ(picture.method, DEEP_PERTURBATION);
+    EXPECT_EQ(picture.method, DEEP_BILINEAR);
     EXPECT_EQ(picture.doubtful_points, 0);
     long bits = deep_precision(square, size);
     std::vector<int32_t> plain = plain_grid(square, size, bits, 4);
@@ -76,8 +77,8 @@ TEST(ScaledDeltas, TheRoundsBelowTheRangeGiveThePlainCounts) {
 
 // Centres and spans from 1e-20 to 1e-1000 (tests/deep/locations.txt): the
 // reference's orbit, every point of a size x size grid perturbed against it
-// in plain 80-bit deltas and in scaled ones, every iteration (no bilinear
-// steps), with the smooth value, which reads the escaping W.
+// in plain 80-bit deltas and in scaled ones, with and without the bilinear
+// steps, with the smooth value, which reads the escaping W.
 struct Square {
     std::string name, re, im, span;
     int32_t depth;
@@ -110,17 +111,28 @@ TEST(ScaledDeltas, GiveThePlainDeltasOrbitWhereBothWork) {
         ScaledWork units{exponent, scaled_length(orbit)};
         EXPECT_EQ(units.length, orbit.length) << s.name;
         scaled.scaled = &units;
-        long rebased = 0;
-        for (int j = 0; j < size; ++j)
-            for (int i = 0; i < size; ++i) {
-                long double k_re = 2 * i - (size - 1), k_im = (size - 1) - 2 * j;
-                PointResult a = perturbed_point(plain, k_re * half, k_im * half);
-                PointResult b = scaled_point(scaled, k_re * half_scaled, k_im * half_scaled);
-                EXPECT_EQ(a.count, b.count) << s.name << " point " << i << ", " << j;
-                EXPECT_EQ(a.smooth, b.smooth) << s.name << " point " << i << ", " << j;
-                rebased += a.count > orbit.length;
-            }
-        std::printf("  %s: %ld of %d points past the reference's end\n", s.name.c_str(), rebased, size * size);
+        // The table of the plain pass, and the same built with dc_max in
+        // the scaled units.
+        BilinearTable table, table_scaled;
+        build_bilinear(orbit, half * 2 * (size - 1) * 0.7072L, table);
+        build_bilinear(orbit, half_scaled * 2 * (size - 1) * 0.7072L, table_scaled, exponent);
+        for (bool bilinear : {false, true}) {
+            plain.bilinear = bilinear ? &table : nullptr;
+            scaled.bilinear = bilinear ? &table_scaled : nullptr;
+            long rebased = 0, doubtful = 0;
+            for (int j = 0; j < size; ++j)
+                for (int i = 0; i < size; ++i) {
+                    long double k_re = 2 * i - (size - 1), k_im = (size - 1) - 2 * j;
+                    PointResult a = perturbed_point(plain, k_re * half, k_im * half);
+                    PointResult b = scaled_point(scaled, k_re * half_scaled, k_im * half_scaled);
+                    EXPECT_EQ(a.count, b.count) << s.name << " point " << i << ", " << j << " " << bilinear;
+                    EXPECT_EQ(a.smooth, b.smooth) << s.name << " point " << i << ", " << j << " " << bilinear;
+                    rebased += a.count > orbit.length;
+                    doubtful += b.doubtful;
+                }
+            std::printf("  %s%s: %ld of %d points past the reference's end, %ld in doubt\n", s.name.c_str(),
+                        bilinear ? " bilinear" : "", rebased, size * size, doubtful);
+        }
     }
 }
 
