@@ -261,6 +261,23 @@ TEST_F(DeepCommand, DeepPngsRoundTripAndChain) {
     EXPECT_EQ(chunks("c.png").chain, "c.png < a.png");
 }
 
+// At the finest spacing a square may have the same: a child of a deep PNG
+// and of an .orxd at points 1e-99999 apart, its decimals the hundred
+// thousand places of their 332,000 bits; a point of the child is that of
+// its parent.
+TEST_F(DeepCommand, ChildrenAtTheFinestSpacingAreTaken) {
+    ASSERT_EQ(orxtool("deep -0.75 0.1 8e-99999 10 a.png --size 9 --counts a.txt").status, 0);
+    ASSERT_EQ(orxtool("deep --from a.png 2 2 5 10 b.png --size 9 --counts b.txt").status, 0);
+    ASSERT_EQ(orxtool("deep --from b.png 0 0 5 10 c.orxd --size 9").status, 0);
+    ToolRun d = orxtool("deep --from c.orxd 4 4 3 10 d.png --size 3 --counts d.txt");
+    ASSERT_EQ(d.status, 0) << d.err;
+    DeepParameters b = chunks("b.png"), last = chunks("d.png");
+    EXPECT_GT(b.square.re.size(), 100000u);
+    EXPECT_GT(last.square.precision, 332000);
+    EXPECT_EQ(read_counts("b.txt")[0][0], read_counts("a.txt")[2][2]);
+    EXPECT_EQ(orxtool("deep --from d.png 0 0 2 10 e.png --size 200").status, 2);  // 6e-100002 apart
+}
+
 // The chunks of a PNG, in order.
 std::vector<std::pair<std::string, std::string>> chunk_list(const std::string &path) {
     std::vector<std::pair<std::string, std::string>> list;

@@ -379,7 +379,8 @@ TEST_F(DeepWindowTest, CtrlCCopiesADeepLineThatOrxtoolTakes) {
 }
 
 // A deep picture whose points are as close as the deep render goes refuses
-// a further zoom with a message and a key, as the end stop does.
+// a further zoom with a message and a key, as the end stop does; its five
+// digits of level fit the panel.
 TEST_F(DeepWindowTest, TheDeepEndRefusesAZoomWithAMessage) {
     ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-99996 10 last.orxd"), 0);
     load_shown("last.orxd");
@@ -388,6 +389,7 @@ TEST_F(DeepWindowTest, TheDeepEndRefusesAZoomWithAMessage) {
     work_until_keys_run_out();
     EXPECT_TRUE(note_shows("Deep end! No finer zoom is possible.", colour_label));
     EXPECT_EQ(headless_status().rfind("deep end: ", 0), 0u) << headless_status();
+    EXPECT_TRUE(shows_text(510, 325, "LEVEL 99998", colour_text, 0));
 }
 
 }  // namespace
