@@ -15,9 +15,6 @@ namespace {
 // docs/deep_numerics.md, "The fine pass" and "The linear starts".
 constexpr long double FINE_ROUNDING = 0x1p-316L;
 constexpr long double FINE_TOLERANCE = 0x1p-328L;
-// What each step of the start charges: the tolerance and the four roundings
-// of B's recurrence at FINE_BITS.
-constexpr long double FINE_START_STEP = FINE_TOLERANCE + 4 * FINE_ROUNDING;
 // An escape test on the 80-bit values within this of 4 could go either way.
 constexpr long double FINE_TEST = 0x1p-60L;
 
@@ -86,7 +83,7 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
     long m = linear_start_at(start.reach, dc_size);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
                     s.dc_re, s.dc_im, s.a, s.t);
-    long double error = start_error<long double>(m, FINE_START_STEP, FINE_ROUNDING,
+    long double error = start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING,
                                                  size_of(s.z_re, s.z_im),
                                                  size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]),
                                                  work.c_error);
