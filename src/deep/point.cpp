@@ -202,7 +202,7 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
             Wide im{0, 0}, re = wide_started_delta(*work.start, o.m, dc_re_wide, dc_im_wide, im);
             o.z_re = K::of(re);
             o.z_im = K::of(im);
-            o.error = wide_start_error<T>(*work.start, o.m, pair_rounding<T>, std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi),
+            o.error = wide_start_bound<T>(*work.start, o.m, pair_rounding<T>, std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi),
                                           static_cast<T>(work.c_error));
         }
     }

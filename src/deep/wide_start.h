@@ -109,7 +109,7 @@ inline Wide wide_started_delta(const WideStart &start, long m, Wide dc_re, Wide 
 // start_error of a pairs' start at m for a pass whose delta is kept in T
 // with that rounding, the delta of size z_size.
 template <class T>
-inline T wide_start_error(const WideStart &start, long m, T rounding, T z_size, T c_error) {
+inline T wide_start_bound(const WideStart &start, long m, T rounding, T z_size, T c_error) {
     const Wide &b_re = start.b_re[static_cast<size_t>(m)], &b_im = start.b_im[static_cast<size_t>(m)];
     T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
     return start_error<T>(m, static_cast<T>(WIDE_START_STEP), rounding, z_size, b_size, c_error);
