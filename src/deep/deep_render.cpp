@@ -143,6 +143,10 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     DeepMethod method = options.method;
     if (method == DEEP_AUTO)
         method = !grid_spacing.scaled && spacing >= DEEP_DIRECT_SPACING ? DEEP_DIRECT : DEEP_BILINEAR;
+    // Scaled deltas are no c of their own: below the range every point is
+    // perturbed.
+    if (grid_spacing.scaled && method == DEEP_DIRECT)
+        method = DEEP_PERTURBATION;
     picture = DeepPicture{};
     picture.size = size;
     picture.depth = square.depth;
