@@ -394,6 +394,26 @@ TEST_F(DeepWindowTest, CtrlCCopiesADeepLineThatOrxtoolTakes) {
     EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
 }
 
+// What was the deep end (level 4798) zooms on: the child's points are
+// closer than 1e-4800, its counts those orxtool deep --from makes.
+TEST_F(DeepWindowTest, APictureAtTheOldDeepEndZoomsOn) {
+    const std::string re = "1.234567e-4799", im = "1." + std::string(4798, '0') + "7654321";
+    ASSERT_EQ(run_orxtool("deep " + re + " " + im + " 4e-4796 14000 edge.orxd"), 0);
+    load_shown("edge.orxd");
+    ASSERT_EQ(shown_level(), 4798);
+    press_deep_dialogue("kid", 20, "14000");
+    work_until_keys_run_out();
+    ASSERT_STREQ(current_name, "kid.orxd");
+    EXPECT_EQ(shown_level(), 4800);
+    DeepFile kid = read_deep("kid.orxd");
+    ToolRun run = orxtool("deep --from edge.orxd " + std::to_string(kid.origin_x) + " " +
+                          std::to_string(kid.origin_y) + " " + std::to_string(kid.origin_size) +
+                          " 14000 tool.png --counts tool.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(kid.counts, counts_file("tool.txt"));
+    EXPECT_NE(std::count(kid.counts.begin(), kid.counts.end(), kid.counts[0]), static_cast<long>(kid.counts.size()));
+}
+
 // A deep picture whose points are as close as the deep render goes refuses
 // a further zoom with a message and a key, as the end stop does; its five
 // digits of level fit the panel.
