@@ -152,7 +152,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
     picture.depth = square.depth;
     picture.method = method;
     RenderRun run{&options, &picture, {}, std::chrono::steady_clock::now()};
-    ScaledWork scaled{grid_spacing.exponent, 0};
+    ScaledWork scaled{grid_spacing.exponent};
     if (grid_spacing.scaled)
         run.scaled = &scaled;
     progress_start(run.progress, options);
@@ -172,7 +172,6 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
         picture.references = 1;
         picture.precision = precision;
         picture.reference_length = orbit.length;
-        scaled.length = scaled_length(orbit);
         if (method == DEEP_BILINEAR) {
             long double reach = std::fabs(work.offset_re) + std::fabs(work.offset_im);
             build_bilinear(orbit, reach + spacing * static_cast<long double>(size - 1) * 0.7072L, table,

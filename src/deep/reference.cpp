@@ -4,6 +4,7 @@
 #include "deep/reference.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "deep/mpfr_value.h"
@@ -36,6 +37,21 @@ Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest) {
 namespace {
 
 // x as a double no smaller than it.
+// Z(n) as significands of one power of two where both parts are below
+// 2^TINY_Z_EXPONENT.
+void keep_if_tiny(Work &w, long n, ReferenceOrbit &orbit) {
+    long e = LONG_MIN;
+    for (mpfr_srcptr v : {static_cast<mpfr_srcptr>(w.re), static_cast<mpfr_srcptr>(w.im)})
+        if (!mpfr_zero_p(v))
+            e = std::max(e, static_cast<long>(mpfr_get_exp(v)));
+    if (e == LONG_MIN || e >= TINY_Z_EXPONENT)
+        return;
+    mpfr_mul_2si(w.rest, w.re, -e, MPFR_RNDN);
+    long double re = mpfr_get_ld(w.rest, MPFR_RNDN);
+    mpfr_mul_2si(w.rest, w.im, -e, MPFR_RNDN);
+    orbit.tiny.push_back(ReferenceOrbit::Tiny{n, re, mpfr_get_ld(w.rest, MPFR_RNDN), e});
+}
+
 double bound_of(long double x) {
     double d = static_cast<double>(x);
     return static_cast<long double>(d) < x ? std::nextafter(d, HUGE_VAL) : d;
@@ -64,6 +80,7 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
     orbit.re.assign(1, 0.0L);
     orbit.im.assign(1, 0.0L);
     orbit.size.assign(1, 0.0);
+    orbit.tiny.clear();
     orbit.re.reserve(static_cast<size_t>(limit) + 1);
     orbit.im.reserve(static_cast<size_t>(limit) + 1);
     orbit.re_lo.assign(wide ? 1 : 0, 0.0L);
@@ -97,6 +114,7 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
         orbit.re.push_back(re.hi);
         orbit.im.push_back(im.hi);
         orbit.size.push_back(bound_of(std::fabs(re.hi) + std::fabs(im.hi)));
+        keep_if_tiny(w, n, orbit);
         if (re.hi * re.hi + im.hi * im.hi >= 4.0L)
             break;
         if (tick != nullptr && n % PROGRESS_EVERY == 0)

@@ -27,8 +27,20 @@ struct ReferenceOrbit {
     std::vector<Narrow> narrow_re, narrow_im;
     // Z at more bits, when asked for; empty otherwise.
     MpfrArray fine_re, fine_im;
+    // The iterations whose Z is below TINY_Z in size, where the 80-bit
+    // values are subnormal or 0: Z as significands of 2^exponent, in the
+    // order of the orbit (deep/scaled_point.h adds them to its deltas).
+    struct Tiny {
+        long m;
+        long double re, im;
+        long exponent;
+    };
+    std::vector<Tiny> tiny;
     long length;
 };
+
+// docs/deep_numerics.md, "Below the range of long double".
+inline constexpr long TINY_Z_EXPONENT = -16000;
 
 // Fills narrow_re and narrow_im of an orbit with its low parts.
 void narrow_orbit(ReferenceOrbit &orbit);

@@ -193,11 +193,9 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
     const ScaledWork *picture_scaled = r.run->scaled;
-    ScaledWork scaled{picture_scaled != nullptr ? picture_scaled->exponent : 0, 0};
-    if (picture_scaled != nullptr) {
-        scaled.length = scaled_length(orbit);
+    ScaledWork scaled{picture_scaled != nullptr ? picture_scaled->exponent : 0};
+    if (picture_scaled != nullptr)
         work.scaled = &scaled;
-    }
     work.double_bound = picture_scaled == nullptr && double_bound_for(2 * r.half_80);
     work.c_error = c_error_for(re.bits(), re.bits(), std::fabs(work.centre_re) + std::fabs(work.centre_im),
                                scaled.exponent);

@@ -16,7 +16,6 @@
 namespace {
 
 // docs/deep_numerics.md, "Below the range of long double".
-constexpr long double SCALED_SMALLEST = 0x1p-16000L;
 constexpr long double SCALED_UNDERFLOW = 0x1p-16400L;
 constexpr long double REBASE_UNDERFLOW = 0x1p-16380L;
 // z and its bound are rescaled when the larger of them leaves this range
@@ -78,23 +77,23 @@ const BilinearStep *scaled_step(const PointWork &work, long m, long length, int3
     return s != nullptr && s->a_size < BILINEAR_SIZE_MAX && s->b_size < BILINEAR_SIZE_MAX ? s : nullptr;
 }
 
-}  // namespace
-
-long scaled_length(const ReferenceOrbit &orbit) {
-    for (long m = 1; m <= orbit.length; ++m)
-        if (std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]) <
-            SCALED_SMALLEST)
-            return m - 1;
-    return orbit.length;
+// The reference's iteration m where its Z is below the range, else nullptr;
+// t runs along the orbit's tiny iterations with m (0 again at a rebase).
+const ReferenceOrbit::Tiny *tiny_at(const std::vector<ReferenceOrbit::Tiny> &tiny, size_t &t, long m) {
+    while (t < tiny.size() && tiny[t].m < m)
+        ++t;
+    return t < tiny.size() && tiny[t].m == m ? &tiny[t] : nullptr;
 }
+
+}  // namespace
 
 PointResult scaled_point(const PointWork &work, long double dc_re, long double dc_im) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
-    const long length = std::min(work.orbit->length, work.scaled->length);
+    const long length = work.orbit->length;
     const long dc_exponent = work.scaled->exponent;
-    // No iteration to rebase to: Z(1) = C itself below SCALED_SMALLEST (a
-    // centre that near 0), or no orbit. The rounds take the point, the last
-    // round as its own MPFR orbit.
+    const std::vector<ReferenceOrbit::Tiny> &tiny = work.orbit->tiny;
+    // No orbit to perturb against: the rounds take the point, the last round
+    // as its own MPFR orbit.
     if (length < 1)
         return PointResult{0, 0.0, true};
     const long double rounding = ROUNDING_BOUND;
@@ -102,25 +101,59 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
     const long double dc_charge = std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / rounding;
     Scaled o{0, 0, 0, dc_exponent, power_of_two(dc_exponent), 1, dc_re, dc_im};
     long double w_re = 0, w_im = 0;
-    bool unsure = false;
+    // Past DOUBT the count is in doubt whatever follows: the bound is no
+    // longer carried (it would grow without end, and the scale with it).
+    bool unsure = false, lost = false;
     long m = 0;
+    size_t t = 0;
     int32_t n = 0;
     while (n <= work.depth) {
-        w_re = Z_re[m] + o.z_re * o.unit;
-        w_im = Z_im[m] + o.z_im * o.unit;
+        // W as a true value; where Z is below the range, first in the
+        // orbit's units (w_m), Z's significands added at z's scale or above.
+        const ReferenceOrbit::Tiny *small = tiny.empty() ? nullptr : tiny_at(tiny, t, m);
+        long double wm_re = 0, wm_im = 0, Zu_size = 0;
+        if (small != nullptr) {
+            if (small->exponent > o.e)
+                set_scale(o, small->exponent, dc_exponent, dc_re, dc_im);
+            long double Zu_re = std::ldexp(small->re, static_cast<int>(small->exponent - o.e));
+            long double Zu_im = std::ldexp(small->im, static_cast<int>(small->exponent - o.e));
+            wm_re = o.z_re + Zu_re;
+            wm_im = o.z_im + Zu_im;
+            Zu_size = std::fabs(Zu_re) + std::fabs(Zu_im);
+            w_re = wm_re * o.unit;
+            w_im = wm_im * o.unit;
+        } else {
+            w_re = Z_re[m] + o.z_re * o.unit;
+            w_im = Z_im[m] + o.z_im * o.unit;
+        }
         long double w2 = w_re * w_re + w_im * w_im;
         if (w2 >= 4.0L)
             break;
         if (may_escape(w2, o.error * o.unit + ESCAPE_MARGIN))
             unsure = true;
+        // |W| as the plain pass takes it (its L2 size, which an error's growth
+        // follows), in the orbit's units first where Z is below the range.
+        long double w_size =
+            small != nullptr ? std::sqrt(wm_re * wm_re + wm_im * wm_im) * o.unit : std::sqrt(w2);
         // At m = 0 (Z = 0) z is the whole value already, in its own units.
-        long double Z_size = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
-        if (m > 0 && (m == length || w2 < (o.z_re * o.z_re + o.z_im * o.z_im) * o.unit * o.unit)) {
+        long double Z_size = small != nullptr ? Zu_size * o.unit : std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
+        long double z2 = o.z_re * o.z_re + o.z_im * o.z_im;
+        if (small != nullptr && (m == length || wm_re * wm_re + wm_im * wm_im < z2)) {
+            // z := W in the orbit's units: one rounding of each part, and Z's own.
+            o.error += rounding * (std::fabs(wm_re) + std::fabs(wm_im) + Zu_size) + SCALED_UNDERFLOW;
+            o.z_re = wm_re;
+            o.z_im = wm_im;
+            keep_scale(o, dc_exponent, dc_re, dc_im);
+            m = 0;
+            t = 0;
+            Z_size = 0;
+        } else if (small == nullptr && m > 0 && (m == length || w2 < z2 * o.unit * o.unit)) {
             long double error =
                 o.error * o.unit + rounding * (std::fabs(w_re) + std::fabs(w_im) + Z_size) + REBASE_UNDERFLOW;
             o = Scaled{w_re, w_im, error, 0, 1, 1, 0, 0};
             rescale(o, dc_exponent, dc_re, dc_im);
             m = 0;
+            t = 0;
             Z_size = 0;
         }
         long double Zr = Z_re[m], Zi = Z_im[m], zr = o.z_re, zi = o.z_im;
@@ -130,20 +163,24 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
             o.z_re = s->a_re * zr - s->a_im * zi + s->b_re * o.dc_re - s->b_im * o.dc_im;
             o.z_im = s->a_re * zi + s->a_im * zr + s->b_re * o.dc_im + s->b_im * o.dc_re;
             // docs/deep_numerics.md, "Bilinear steps", in the orbit's units.
-            o.error = s->a_size * o.error +
-                      rounding * static_cast<long double>(skip + 4) *
-                          (s->a_size * z_size + s->b_size * dc_charge * o.dc_unit) +
-                      SCALED_UNDERFLOW;
+            if (!lost)
+                o.error = s->a_size * o.error +
+                          rounding * static_cast<long double>(skip + 4) *
+                              (s->a_size * z_size + s->b_size * dc_charge * o.dc_unit) +
+                          SCALED_UNDERFLOW;
+            lost = lost || !(o.error * o.unit <= static_cast<long double>(DOUBT));
             keep_scale(o, dc_exponent, dc_re, dc_im);
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
         }
-        // (2 |W| + DOUBT) e: the first-order propagation with the e^2 it leaves
-        // out, which matters where W passes near 0 (docs/deep_numerics.md).
-        o.error = (2 * std::sqrt(w2) + DOUBT) * o.error +
-                  rounding * (5 * Z_size * z_size + 2 * z_size * z_size * o.unit + dc_charge * o.dc_unit) +
-                  SCALED_UNDERFLOW;
+        // (2 |W| + e) e: an error e of W becomes at most that, with no
+        // first-order limit (docs/deep_numerics.md).
+        if (!lost)
+            o.error = (2 * w_size + o.error * o.unit) * o.error +
+                      rounding * (5 * Z_size * z_size + 2 * z_size * z_size * o.unit + dc_charge * o.dc_unit) +
+                      SCALED_UNDERFLOW;
+        lost = lost || !(o.error * o.unit <= static_cast<long double>(DOUBT));
         o.z_re = 2 * (Zr * zr - Zi * zi) + (zr * zr - zi * zi) * o.unit + o.dc_re;
         o.z_im = 2 * (Zr * zi + Zi * zr) + 2 * zr * zi * o.unit + o.dc_im;
         keep_scale(o, dc_exponent, dc_re, dc_im);
@@ -157,6 +194,6 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
                        false};
     bool escaped = n <= work.depth;
     long double w2 = w_re * w_re + w_im * w_im;
-    result.doubtful = count_in_doubt(unsure, error, escaped, w2, error + ESCAPE_MARGIN);
+    result.doubtful = lost || count_in_doubt(unsure, error, escaped, w2, error + ESCAPE_MARGIN);
     return result;
 }

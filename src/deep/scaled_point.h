@@ -4,9 +4,10 @@
 // bound of its error as long double significands of one scale 2^e of its
 // own, moved by whole powers of two (exact) as z grows or shrinks, so that
 // neither dc nor z nor the bound leaves the range however small they are.
-// The reference orbit stays in plain 80-bit values: a scaled orbit takes
-// its iterations only as far as each is at least SCALED_SMALLEST in size
-// (scaled_length), and rebases there. The bilinear steps are the plain
+// The reference orbit stays in plain 80-bit values but where they would be
+// below the range (ReferenceOrbit::tiny: a centre near a nucleus passes
+// near 0 once a period): there its significands are added to the delta's
+// for W. The bilinear steps are the plain
 // pass's table (built with dc_max in the same units), applied to the
 // significands. The error bound: docs/deep_numerics.md, "Below the range of
 // long double".
@@ -17,16 +18,11 @@
 
 struct ScaledWork {
     long exponent;  // a dc handed over is dc_80 2^exponent, and so is c_error
-    long length;    // the reference iterations 0 ... length a scaled orbit takes
 };
 
 // Spacings below this take the scaled pass; at and above it the deltas are
 // plain 80-bit values, as they always were.
 inline constexpr long double SCALED_SPACING = 1e-4800L;
-
-// The last reference iteration before the first one (after Z(0) = 0) below
-// SCALED_SMALLEST in size, or the orbit's length.
-long scaled_length(const ReferenceOrbit &orbit);
 
 // As perturbed_point, with dc = (dc_re, dc_im) 2^work.scaled->exponent.
 PointResult scaled_point(const PointWork &work, long double dc_re, long double dc_im);

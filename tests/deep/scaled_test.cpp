@@ -108,8 +108,8 @@ TEST(ScaledDeltas, GiveThePlainDeltasOrbitWhereBothWork) {
         long exponent = 0;
         long double half = mpfr_get_ld(spacing, MPFR_RNDN) / 2;
         long double half_scaled = mpfr_get_ld_2exp(&exponent, spacing, MPFR_RNDN) / 2;
-        ScaledWork units{exponent, scaled_length(orbit)};
-        EXPECT_EQ(units.length, orbit.length) << s.name;
+        ScaledWork units{exponent};
+        EXPECT_TRUE(orbit.tiny.empty()) << s.name;
         scaled.scaled = &units;
         // The table of the plain pass, and the same built with dc_max in
         // the scaled units.
@@ -138,9 +138,10 @@ TEST(ScaledDeltas, GiveThePlainDeltasOrbitWhereBothWork) {
 
 // A reference iteration below the range of long double (the square's
 // centre on the nucleus of period 3, to far more places than 80-bit holds:
-// Z(3) is about 1e-6000) ends the orbit a scaled point takes before it;
-// the points all lie in the period-3 bulb and never escape.
-TEST(ScaledDeltas, AReferenceThatComesNearZeroRebasesBeforeIt) {
+// Z(3) is about 1e-5500) is kept as significands of a power of two, and
+// the points' W are taken with it; they all lie in the period-3 bulb and
+// never escape.
+TEST(ScaledDeltas, AReferenceThatComesNearZeroKeepsItsTinyValues) {
     const int size = 5;
     Mpfr c(20000), z(20000), d(20000), t(20000);
     // Newton's method on z_3(c) = 0 from -1.75, on the real line.
@@ -170,7 +171,9 @@ TEST(ScaledDeltas, AReferenceThatComesNearZeroRebasesBeforeIt) {
     mpfr_set_zero(c_im, 1);
     ReferenceOrbit orbit{};
     ASSERT_TRUE(compute_reference(c_re, c_im, square.depth, orbit, nullptr));
-    EXPECT_EQ(scaled_length(orbit), 2);
+    ASSERT_FALSE(orbit.tiny.empty());
+    EXPECT_EQ(orbit.tiny[0].m, 3);
+    EXPECT_EQ(orbit.tiny[1].m, 6);
     EXPECT_EQ(picture.counts, std::vector<int32_t>(size * size, square.depth + 1));
     EXPECT_EQ(picture.doubtful_points, 0);
 }
