@@ -78,17 +78,24 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     }
 }
 
+long double fine_start_bound(const FineStart &start, long m, long double z_size, long double c_error) {
+    long double b_size = size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]);
+    return start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING, z_size, b_size, c_error);
+}
+
+long fine_started_delta(const FineStart &start, FineScratch &s) {
+    long m = linear_start_at(start.reach, size_of(s.dc_re, s.dc_im));
+    complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
+                    s.dc_re, s.dc_im, s.a, s.t);
+    return m;
+}
+
 PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s, const FineTrace *trace) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
     const long double dc_size = size_of(s.dc_re, s.dc_im);
-    long m = linear_start_at(start.reach, dc_size);
-    complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
-                    s.dc_re, s.dc_im, s.a, s.t);
-    long double error = start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING,
-                                                 size_of(s.z_re, s.z_im),
-                                                 size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]),
-                                                 work.c_error);
+    long m = fine_started_delta(start, s);
+    long double error = fine_start_bound(start, m, size_of(s.z_re, s.z_im), work.c_error);
     bool unsure = false;
     int32_t n = static_cast<int32_t>(m);
     long double w_re = 0, w_im = 0;
