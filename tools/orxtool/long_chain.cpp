@@ -8,8 +8,13 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 #include "arguments.h"
 #include "exits.h"
@@ -226,4 +231,67 @@ int check_parents_hold(const LongChain &chain) {
                  printable(chain.links[k].name.c_str()).c_str(), printable(chain.links[k - 1].name.c_str()).c_str(),
                  printable(chain.links[k - 1].name.c_str()).c_str());
     return EXIT_FAILED;
+}
+
+namespace {
+
+// out is the picture called ancestor in the current folder: the same file,
+// or (gone or not) that name, ignoring case, in this folder.
+bool is_ancestor_path(const std::string &ancestor, const char *out) {
+    if (files_same(ancestor.c_str(), out))
+        return true;
+    const char *slash = std::strrchr(out, '/');
+    char here[PATH_MAX], there[PATH_MAX];
+    if (slash != nullptr) {
+        std::string folder = slash == out ? "/" : std::string(out, slash);
+        if (realpath(".", here) == nullptr || realpath(folder.c_str(), there) == nullptr ||
+            std::strcmp(here, there) != 0)
+            return false;
+    }
+    return strcasecmp(ancestor.c_str(), slash == nullptr ? out : slash + 1) == 0;
+}
+
+}  // namespace
+
+static std::string ancestor_in_folder(const char *name, const char *out) {
+    LongChain chain;
+    if (is_ancestor_path(name, out))
+        return name;
+    if (!read_long_chain(name, chain))
+        return "";
+    for (const LongLink &link : chain.links)
+        if (is_ancestor_path(link.name, out))
+            return link.name;
+    if (chain.end != CHAIN_COMPLETE && !chain.end_name.empty() && is_ancestor_path(chain.end_name, out))
+        return chain.end_name;
+    return "";
+}
+
+// A parent with a folder before its name is walked from that folder, where
+// its own parents' names are, and the current folder is given back after.
+std::string ancestor_at(const char *name, const char *out) {
+    const char *slash = std::strrchr(name, '/');
+    if (slash == nullptr)
+        return ancestor_in_folder(name, out);
+    std::string folder = slash == name ? "/" : std::string(name, slash);
+    int here = open(".", O_RDONLY | O_DIRECTORY);
+    std::string ancestor;
+    if (here >= 0 && chdir(folder.c_str()) == 0) {
+        ancestor = ancestor_in_folder(slash + 1, out);
+        if (fchdir(here) != 0)
+            std::perror("orxtool: cannot go back to the starting folder");
+    }
+    if (here >= 0)
+        close(here);
+    return ancestor;
+}
+
+int check_not_ancestor(const char *parent, const char *out) {
+    std::string ancestor = ancestor_at(parent, out);
+    if (ancestor.empty())
+        return EXIT_DONE;
+    if (strcasecmp(ancestor.c_str(), parent) == 0)
+        return refusal("the child would replace its own parent: ", out);
+    return refusal(("the child's trace would come round for ever: its parent traces back to " + ancestor + ": ").c_str(),
+                   out);
 }
