@@ -284,11 +284,29 @@ struct PairPass {
 // references after the first pass").
 enum { PAIR_DELTA_BITS = 128 };
 
+// The first point of a part of a pass (pass.first is the point of its run's
+// part 0) and how many it takes: pass.slice, fewer at the end.
+template <class Pass>
+size_t slice_from(const Pass &pass, int part, size_t &count) {
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    count = std::min(pass.slice, pass.points.size() - from);
+    return from;
+}
+
+// A part's results kept at its points; the iterations they took.
+long keep_slice(Repair &r, const size_t *points, const std::vector<PointResult> &results) {
+    long iterations = 0;
+    for (size_t k = 0; k < results.size(); ++k) {
+        keep_point(*r.picture, points[k], results[k], r.smooth);
+        iterations += results[k].count;
+    }
+    return iterations;
+}
+
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
-    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
-    size_t count = std::min(pass.slice, pass.points.size() - from);
+    size_t count = 0, from = slice_from(pass, part, count);
     DeltaScratch scratch(r.n->re.bits() + REFERENCE_MORE);
     Mpfr d_re(PAIR_DELTA_BITS), d_im(PAIR_DELTA_BITS), hi64(64), rest(PAIR_DELTA_BITS);
     std::vector<Wide> dc_re(count), dc_im(count);
@@ -299,12 +317,7 @@ long pair_part(const void *context, int part) {
         dc_im[k] = wide_of_mpfr(d_im, hi64, rest);
     }
     narrow_points(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
-    long iterations = 0;
-    for (size_t k = 0; k < count; ++k) {
-        keep_point(*r.picture, pass.points[from + k], results[k], r.smooth);
-        iterations += results[k].count;
-    }
-    return iterations;
+    return keep_slice(r, &pass.points[from], results);
 }
 
 long doubtful_among(const Repair &r, const std::vector<size_t> &points, size_t end) {
@@ -433,8 +446,7 @@ struct QuadPass {
 long quad_part(const void *context, int part) {
     const QuadPass &pass = *static_cast<const QuadPass *>(context);
     Repair &r = *pass.repair;
-    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
-    size_t count = std::min(pass.slice, pass.points.size() - from);
+    size_t count = 0, from = slice_from(pass, part, count);
     DeltaScratch exact(r.n->re.bits() + FINE_MORE);
     Mpfr d_re(FINE_BITS), d_im(FINE_BITS);
     MpfrArray dc_re, dc_im;
@@ -447,12 +459,7 @@ long quad_part(const void *context, int part) {
     }
     std::vector<PointResult> results(count);
     quad_points(*pass.work, dc_re, dc_im, count, results.data());
-    long iterations = 0;
-    for (size_t k = 0; k < count; ++k) {
-        keep_point(*r.picture, pass.points[from + k], results[k], r.smooth);
-        iterations += results[k].count;
-    }
-    return iterations;
+    return keep_slice(r, &pass.points[from], results);
 }
 
 bool quad_pass(Repair &r) {
