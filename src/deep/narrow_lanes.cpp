@@ -2,7 +2,7 @@
 // their values; a lane whose orbit ends hands it to narrow_end and takes
 // the next point (narrow_begin) at the end of the turn, so the lanes stay
 // full while points are left. The kernel (deep/narrow_lanes_kernel.inc) is
-// included twice: eight lanes of AVX-512, four of AVX2. Only its functions
+// included twice: eight lanes of AVX-512, four of AVX2 with FMA. Only its functions
 // are compiled for those instructions (the target attribute), so nothing
 // else in the program uses them, and they are only called after the
 // processor was asked. The global -ffp-contract=off keeps every product
@@ -28,7 +28,7 @@ using Mask = unsigned;
 
 namespace eight {
 
-#define LANES __attribute__((target("avx512f,avx512dq")))
+#define LANES __attribute__((target("avx512f,avx512dq,fma")))
 
 #include "deep/lanes_avx512.inc"
 #include "deep/narrow_lanes_kernel.inc"
@@ -39,7 +39,7 @@ namespace eight {
 
 namespace four {
 
-#define LANES __attribute__((target("avx2")))
+#define LANES __attribute__((target("avx2,fma")))
 
 #include "deep/lanes_avx2.inc"
 #include "deep/narrow_lanes_kernel.inc"
@@ -53,7 +53,7 @@ int processor_lanes() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
         return 8;
-    return __builtin_cpu_supports("avx2") ? 4 : 0;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? 4 : 0;
 }
 
 // The lanes narrow_points uses: the processor's widest, or fewer as

@@ -120,21 +120,6 @@ namespace eight {
 #define LANES __attribute__((target("avx512f,avx512dq,fma")))
 
 #include "deep/lanes_avx512.inc"
-
-// a b - c, one rounding.
-LANES inline V v_fms(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
-// a > b ? a : b, as the instruction has it (b where either is NaN).
-LANES inline V v_max(V a, V b) { return _mm512_max_pd(a, b); }
-LANES inline I i_sub(I a, I b) { return _mm512_sub_epi64(a, b); }
-// 2^a for -1022 <= a <= 1023.
-LANES inline V v_pow2(I a) { return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_add_epi64(a, i_set1(1023)), 52)); }
-// The exponent e of x >= 0 with x = f 2^e, 1/2 <= f < 1; -1022 below the
-// normal range.
-LANES inline I v_exponent(V x) {
-    I field = _mm512_and_si512(_mm512_srli_epi64(_mm512_castpd_si512(x), 52), i_set1(0x7ff));
-    return _mm512_sub_epi64(field, i_set1(1022));
-}
-
 #include "deep/quad_lanes_kernel.inc"
 
 #undef LANES
@@ -146,16 +131,6 @@ namespace four {
 #define LANES __attribute__((target("avx2,fma")))
 
 #include "deep/lanes_avx2.inc"
-
-LANES inline V v_fms(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
-LANES inline V v_max(V a, V b) { return _mm256_max_pd(a, b); }
-LANES inline I i_sub(I a, I b) { return _mm256_sub_epi64(a, b); }
-LANES inline V v_pow2(I a) { return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(a, i_set1(1023)), 52)); }
-LANES inline I v_exponent(V x) {
-    I field = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(x), 52), i_set1(0x7ff));
-    return _mm256_sub_epi64(field, i_set1(1022));
-}
-
 #include "deep/quad_lanes_kernel.inc"
 
 #undef LANES
@@ -231,12 +206,8 @@ void quad_reference(const ReferenceOrbit &orbit, QuadReference &quad) {
 }
 
 int quad_lanes_width() {
-    static const bool fma = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("fma") != 0;
-    }();
     int lanes = narrow_lanes_width();
-    return lanes == 8 || (lanes == 4 && fma) ? lanes : 1;
+    return lanes > 0 ? lanes : 1;
 }
 
 void quad_points(const QuadWork &work, const MpfrArray &dc_re, const MpfrArray &dc_im, size_t count,

@@ -1,7 +1,7 @@
 // Deltas of about 200 bits for the points the pairs of doubles leave in
 // doubt: each number the unevaluated sum of four doubles, the orbits run
 // eight at a time in the lanes of AVX-512 registers or four in those of
-// AVX2 (with FMA), one at a time in plain doubles elsewhere or with
+// AVX2 (the narrow lanes' widths, deep/narrow_lanes.h), one at a time in plain doubles elsewhere or with
 // ORX_DEEP_LANES=0, every width doing the same operations in the same order,
 // so that the counts, verdicts and escape values are the same bit for bit.
 //
