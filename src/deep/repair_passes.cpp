@@ -476,7 +476,7 @@ bool quad_pass(Repair &r) {
     work.c_error = first_reference_again_error(r, work, FINE_MORE);
     QuadWork quad{&work, &r.cache->quad, &start};
     QuadPass pass{&r, &quad, std::move(points), 0, QUAD_SLICE};
-    return run_slices(pass, quad_part, DEEP_STAGE_WIDE);
+    return run_slices(pass, quad_part, DEEP_STAGE_QUAD);
 }
 
 // The fine pass: what the four doubles left in doubt (deep/fine.h), against
