@@ -19,6 +19,7 @@
 #include "arguments.h"
 #include "exits.h"
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 #include "deep_orxd.h"
 #include "platform/platform.h"
 #include "printable.h"
@@ -149,15 +150,8 @@ enum { CHECK_BITS = 64 };
 // A square as its lowest and highest real and imaginary parts, and the
 // spacing of its points.
 struct Bounds {
-    mpfr_t re_low, re_high, im_low, im_high, spacing;
-    explicit Bounds(long bits) {
-        for (mpfr_ptr v : {re_low, re_high, im_low, im_high, spacing})
-            mpfr_init2(v, bits);
-    }
-    ~Bounds() {
-        for (mpfr_ptr v : {re_low, re_high, im_low, im_high, spacing})
-            mpfr_clear(v);
-    }
+    explicit Bounds(long bits) : re_low(bits), re_high(bits), im_low(bits), im_high(bits), spacing(bits) {}
+    Mpfr re_low, re_high, im_low, im_high, spacing;
 };
 
 long link_bits(const LongLink &link) {
@@ -166,8 +160,7 @@ long link_bits(const LongLink &link) {
 
 // Centre +- span / 2 each way; an .orx picture's left and top exactly.
 void bounds_of(const LongLink &link, Bounds &b) {
-    mpfr_t half;
-    mpfr_init2(half, mpfr_get_prec(b.spacing));
+    Mpfr half(b.spacing.bits());
     if (link.deep) {
         const DeepSquare &s = link.deep_parameters.square;
         decimal_to_mpfr(s.span.c_str(), half);
@@ -187,19 +180,16 @@ void bounds_of(const LongLink &link, Bounds &b) {
         mpfr_sub(b.im_low, b.im_high, half, MPFR_RNDN);
         mpfr_set_ld(b.spacing, link.header.step, MPFR_RNDN);
     }
-    mpfr_clear(half);
 }
 
 // low >= outer_low - slack and high <= outer_high + slack.
 bool within(mpfr_srcptr low, mpfr_srcptr high, mpfr_srcptr outer_low, mpfr_srcptr outer_high,
             mpfr_srcptr slack) {
-    mpfr_t edge;
-    mpfr_init2(edge, mpfr_get_prec(slack));
+    Mpfr edge(mpfr_get_prec(slack));
     mpfr_sub(edge, outer_low, slack, MPFR_RNDD);
     bool ok = mpfr_greaterequal_p(low, edge) != 0;
     mpfr_add(edge, outer_high, slack, MPFR_RNDU);
     ok = ok && mpfr_lessequal_p(high, edge) != 0;
-    mpfr_clear(edge);
     return ok;
 }
 
