@@ -26,27 +26,9 @@ namespace {
 
 using Mask = unsigned;
 
-namespace eight {
-
-#define LANES __attribute__((target("avx512f,avx512dq,fma")))
-
-#include "deep/lanes_avx512.inc"
-#include "deep/narrow_lanes_kernel.inc"
-
-#undef LANES
-
-}  // namespace eight
-
-namespace four {
-
-#define LANES __attribute__((target("avx2,fma")))
-
-#include "deep/lanes_avx2.inc"
-#include "deep/narrow_lanes_kernel.inc"
-
-#undef LANES
-
-}  // namespace four
+#define LANES_KERNEL "deep/narrow_lanes_kernel.inc"
+#include "deep/lanes_widths.inc"
+#undef LANES_KERNEL
 
 // The widest lanes the processor has: 8, 4, or 0 for none.
 int processor_lanes() {

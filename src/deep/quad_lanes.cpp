@@ -115,27 +115,9 @@ PointResult quad_end(const QuadWork &q, const QuadOrbit &o) {
 
 using Mask = unsigned;
 
-namespace eight {
-
-#define LANES __attribute__((target("avx512f,avx512dq,fma")))
-
-#include "deep/lanes_avx512.inc"
-#include "deep/quad_lanes_kernel.inc"
-
-#undef LANES
-
-}  // namespace eight
-
-namespace four {
-
-#define LANES __attribute__((target("avx2,fma")))
-
-#include "deep/lanes_avx2.inc"
-#include "deep/quad_lanes_kernel.inc"
-
-#undef LANES
-
-}  // namespace four
+#define LANES_KERNEL "deep/quad_lanes_kernel.inc"
+#include "deep/lanes_widths.inc"
+#undef LANES_KERNEL
 
 // One lane of plain doubles: the same kernel one orbit at a time.
 namespace one {
