@@ -2,6 +2,8 @@
 // the radius the next is tried at after one failed.
 #include "deep/interior.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,10 @@ bool interior_in_use() {
 
 template <class T>
 void interior_begin(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im, T room) {
+    if (w.period != w.candidate) {
+        w.shrank = 0;
+        w.grew = std::numeric_limits<T>::infinity();
+    }
     w.start = n;
     w.period = w.candidate;
     w.start_re = w_re;
@@ -31,16 +37,24 @@ void interior_begin(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im, T r
 // A disk that came round with its image's radius G r0 + A (G the growth,
 // A what the charges made) at the distance d fits at r when d + G r + A <=
 // r: twice the least such r, the growth being nearly that of a smaller
-// disk too. One that grew too much (the second-order term, or no
-// attracting cycle) is tried again smaller.
+// disk too, while that is below the smallest radius that grew; else the
+// largest radius that can fit is looked for between those that shrank and
+// grew (halving their ratio), for the orbit to come near enough to it.
 template <class T>
-T interior_next_radius(const InteriorWatch<T> &w, T d) {
-    if (d < 0 || !(w.growth < 1))
-        return w.r0 / 16;
-    return 2 * (d + w.gained) / (1 - w.growth);
+T interior_next_radius(InteriorWatch<T> &w, T d) {
+    T need = std::numeric_limits<T>::infinity();
+    if (d >= 0 && w.growth < 1) {
+        w.shrank = std::max(w.shrank, w.r0);
+        need = 2 * (d + w.gained) / (1 - w.growth);
+    } else {
+        w.grew = std::min(w.grew, w.r0);
+    }
+    if (need < w.grew)
+        return need;
+    return w.shrank > 0 ? std::sqrt(w.shrank * w.grew) : w.r0 / 16;
 }
 
 template void interior_begin<double>(InteriorWatch<double> &, long, Narrow, Narrow, double);
 template void interior_begin<long double>(InteriorWatch<long double> &, long, Wide, Wide, long double);
-template double interior_next_radius<double>(const InteriorWatch<double> &, double);
-template long double interior_next_radius<long double>(const InteriorWatch<long double> &, long double);
+template double interior_next_radius<double>(InteriorWatch<double> &, double);
+template long double interior_next_radius<long double>(InteriorWatch<long double> &, long double);

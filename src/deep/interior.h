@@ -59,6 +59,9 @@ struct InteriorWatch {
     T growth = 1;        // the product of the growth factors so far
     T gained = 0;        // what the charges alone made of the radius
     T next = 0;          // the radius to try next; 0: from the bound
+    // The largest radius whose disk shrank (growth below 1) and the
+    // smallest that did not, at this period.
+    T shrank = 0, grew = std::numeric_limits<T>::infinity();
 };
 
 // Whether passes look for interior points (ORX_DEEP_INTERIOR=0: not).
@@ -71,7 +74,7 @@ void interior_begin(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im, T r
 // An attempt came round (d: the distance of the image's centre from the
 // disk's, with room) or left |w| < 2 (d < 0): the radius to try next.
 template <class T>
-T interior_next_radius(const InteriorWatch<T> &w, T d);
+T interior_next_radius(InteriorWatch<T> &w, T d);
 
 // At step n's W = (w_re, w_im) of size w_size (|W| of the high parts, a
 // little more than the square root of their square sum), room
