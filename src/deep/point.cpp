@@ -186,6 +186,8 @@ struct PairKind<long double> {
     // What a step may lose to underflow.
     static constexpr long double UNDERFLOW = 0;
     static constexpr long double INTERIOR_ROOM = INTERIOR_ROOM_WIDE;
+    // Watched for interior points (deep/interior.h).
+    static constexpr bool WATCHED = true;
 };
 
 template <>
@@ -197,6 +199,9 @@ struct PairKind<double> {
     static constexpr double SMALLEST = NARROW_SMALLEST;
     static constexpr double UNDERFLOW = NARROW_UNDERFLOW;
     static constexpr double INTERIOR_ROOM = static_cast<double>(INTERIOR_ROOM_NARROW);
+    // Not watched: their steps, in lanes, are cheap enough that the watch
+    // cost more than its proofs saved (docs/deep_speed.md).
+    static constexpr bool WATCHED = false;
 };
 
 // The delta at the start's end, B(m) dc.
@@ -240,7 +245,7 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
         }
     }
     o.n = static_cast<int32_t>(o.m);
-    o.watched = interior_in_use();
+    o.watched = K::WATCHED && interior_in_use();
     o.watch.bound = o.error;
     return o;
 }

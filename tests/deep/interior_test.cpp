@@ -2,8 +2,8 @@
 // orbits an attracting cycle has caught and never one that escapes late
 // beside a cardioid or a bulb; in the passes of a deep square centred on a
 // nucleus it ends orbits early at depth + 1, the count plain MPFR at 1,024
-// more bits gives, the lanes ending them as narrow_point does; and the
-// picture is the same with the proofs and without (ORX_DEEP_INTERIOR=0).
+// more bits gives; and the picture is the same with the proofs and
+// without (ORX_DEEP_INTERIOR=0).
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
@@ -104,8 +104,8 @@ struct Steps {
 
 void on_step(void *context, long n, Wide, Wide, long double) { static_cast<Steps *>(context)->last = n; }
 
-// Every kind of pass without bilinear steps on a grid of the nucleus's
-// square: a point whose orbit stopped before the depth with count depth + 1
+// The 80-bit pass without bilinear steps and the long double pairs on a
+// grid of the nucleus's square: a point whose orbit stopped before the depth with count depth + 1
 // was proven inside; each such count is plain MPFR's at 1,024 more bits.
 TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     constexpr int SIZE = 9;
@@ -139,7 +139,14 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     std::vector<PointResult> lanes(dc_re.size());
     narrow_points(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
     std::vector<int32_t> plain = plain_counts(nucleus, SIZE, is, js, bits + 1024, 4);
-    for (PointKind kind : {POINT_80, POINT_NARROW, POINT_WIDE}) {
+    // The double pairs are not watched; the lanes still end every orbit as
+    // narrow_point does.
+    for (size_t k = 0; k < dc_re.size(); ++k) {
+        PointResult p = narrow_point(work, dc_re[k], dc_im[k]);
+        EXPECT_EQ(lanes[k].count, p.count) << "point " << k;
+        EXPECT_EQ(lanes[k].doubtful, p.doubtful) << "point " << k;
+    }
+    for (PointKind kind : {POINT_80, POINT_WIDE}) {
         long proven = 0;
         for (size_t k = 0; k < dc_re.size(); ++k) {
             Steps steps;
@@ -148,10 +155,6 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
                 ++proven;
                 EXPECT_FALSE(p.doubtful);
                 EXPECT_EQ(plain[k], nucleus.depth + 1) << "kind " << kind << ", point " << k;
-            }
-            if (kind == POINT_NARROW) {
-                EXPECT_EQ(lanes[k].count, p.count) << "point " << k;
-                EXPECT_EQ(lanes[k].doubtful, p.doubtful) << "point " << k;
             }
         }
         EXPECT_GT(proven, 0) << "kind " << kind << ": no point proven inside";
