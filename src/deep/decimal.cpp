@@ -3,6 +3,8 @@
 // uses mpfr_set_str, so that the two meet exactly.
 #include "deep/decimal.h"
 
+#include "deep/mpfr_value.h"
+
 namespace {
 
 // "d1 d2 ... dn" times 10^(exponent - n) as positional or scientific text.
@@ -33,12 +35,9 @@ bool reads_back(mpfr_srcptr value, size_t n) {
     bool negative = raw[0] == '-';
     std::string text = layout(negative, raw + (negative ? 1 : 0), static_cast<long>(exponent));
     mpfr_free_str(raw);
-    mpfr_t back;
-    mpfr_init2(back, mpfr_get_prec(value));
+    Mpfr back(mpfr_get_prec(value));
     mpfr_set_str(back, text.c_str(), 10, MPFR_RNDN);
-    bool same = mpfr_equal_p(back, value) != 0;
-    mpfr_clear(back);
-    return same;
+    return mpfr_equal_p(back, value) != 0;
 }
 
 }  // namespace

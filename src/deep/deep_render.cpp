@@ -50,12 +50,6 @@ long double spacing_of(const SquareNumbers &n, int size, int samples) {
     return mpfr_get_ld(s, MPFR_RNDN);
 }
 
-bool reference_tick(void *context, long done, long limit) {
-    RenderRun &run = *static_cast<RenderRun *>(context);
-    progress_step(run.progress, done, limit);
-    return !run_cancelled(run);
-}
-
 // The picture holds rows first ... first + rows - 1 of the grid, not yet
 // computed.
 void hold_rows(DeepPicture &picture, int first, int rows, bool smooth) {

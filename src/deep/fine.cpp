@@ -4,9 +4,7 @@
 // at 2^-(FINE_BITS - 4) of the size of its operands.
 #include "deep/fine.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "deep/doubt.h"
 #include "deep/interior.h"
@@ -20,8 +18,6 @@ constexpr long double FINE_ROUNDING = 0x1p-316L;
 constexpr long double FINE_TOLERANCE = 0x1p-328L;
 // An escape test on the 80-bit values within this of 4 could go either way.
 constexpr long double FINE_TEST = 0x1p-60L;
-// |Z| at or above this ends the start (docs/deep_numerics.md, "The linear starts").
-constexpr long double NEAR_ESCAPE = 2 - 0x1p-30L;
 
 long double size_of(mpfr_srcptr re, mpfr_srcptr im) {
     return std::fabs(mpfr_get_ld(re, MPFR_RNDN)) + std::fabs(mpfr_get_ld(im, MPFR_RNDN));
@@ -39,44 +35,46 @@ void complex_product(mpfr_ptr re, mpfr_ptr im, mpfr_srcptr x_re, mpfr_srcptr x_i
     mpfr_set(re, a, MPFR_RNDN);
 }
 
-}  // namespace
+// B at FINE_BITS against the orbit's fine parts.
+struct FineArith {
+    using Numbers = MpfrArray;
+    static constexpr long double TOLERANCE = FINE_TOLERANCE;
 
-FineScratch::FineScratch() {
-    mpfr_inits2(FINE_BITS, dc_re, dc_im, z_re, z_im, w_re, w_im, a, b, t, static_cast<mpfr_ptr>(nullptr));
-}
-
-FineScratch::~FineScratch() { mpfr_clears(dc_re, dc_im, z_re, z_im, w_re, w_im, a, b, t, static_cast<mpfr_ptr>(nullptr)); }
-
-void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart &start) {
-    const long double infinite = std::numeric_limits<long double>::infinity();
-    size_t length = orbit.fine_re.size();
-    start.b_re.reset(FINE_BITS, length);
-    start.b_im.reset(FINE_BITS, length);
-    Mpfr b_re(FINE_BITS), b_im(FINE_BITS), a(FINE_BITS), t(FINE_BITS);
-    mpfr_set_zero(b_re, 1);
-    mpfr_set_zero(b_im, 1);
-    start.b_re.push(b_re);
-    start.b_im.push(b_im);
-    mpfr_set_ui(b_re, 1, MPFR_RNDN);
-    start.b_re.push(b_re);
-    start.b_im.push(b_im);
-    start.reach.assign(2, infinite);
-    for (size_t k = 1; k + 1 < length; ++k) {
-        long double Z_size = std::hypot(mpfr_get_ld(orbit.fine_re[k], MPFR_RNDN), mpfr_get_ld(orbit.fine_im[k], MPFR_RNDN));
-        long double b_size = std::hypot(mpfr_get_ld(b_re, MPFR_RNDN), mpfr_get_ld(b_im, MPFR_RNDN));
-        long double reach = Z_size >= NEAR_ESCAPE ? 0.0L : FINE_TOLERANCE * Z_size / b_size;
-        reach = std::min(reach, start.reach[k]);
-        if (!(reach >= dc_min) || !std::isfinite(b_size))
-            break;
-        // B := 2 Z B + 1
-        complex_product(b_re, b_im, orbit.fine_re[k], orbit.fine_im[k], b_re, b_im, a, t);
+    static size_t length(const ReferenceOrbit &orbit) { return orbit.fine_re.size(); }
+    static void begin(FineStart &start, size_t length) {
+        start.b_re.reset(FINE_BITS, length);
+        start.b_im.reset(FINE_BITS, length);
+        Mpfr x(FINE_BITS);
+        mpfr_set_zero(x, 1);
+        start.b_re.push(x);  // B(0)
+        start.b_im.push(x);
+        start.b_im.push(x);  // B(1)
+        mpfr_set_ui(x, 1, MPFR_RNDN);
+        start.b_re.push(x);
+    }
+    static long double Z_size(const ReferenceOrbit &orbit, size_t k) {
+        return std::hypot(mpfr_get_ld(orbit.fine_re[k], MPFR_RNDN), mpfr_get_ld(orbit.fine_im[k], MPFR_RNDN));
+    }
+    static long double b_size(const FineStart &start, size_t k) {
+        return std::hypot(mpfr_get_ld(start.b_re[k], MPFR_RNDN), mpfr_get_ld(start.b_im[k], MPFR_RNDN));
+    }
+    // B := 2 Z B + 1
+    void step(const ReferenceOrbit &orbit, size_t k, FineStart &start) {
+        complex_product(b_re, b_im, orbit.fine_re[k], orbit.fine_im[k], start.b_re[k], start.b_im[k], a, t);
         mpfr_mul_2ui(b_re, b_re, 1, MPFR_RNDN);
         mpfr_mul_2ui(b_im, b_im, 1, MPFR_RNDN);
         mpfr_add_ui(b_re, b_re, 1, MPFR_RNDN);
         start.b_re.push(b_re);
         start.b_im.push(b_im);
-        start.reach.push_back(reach);
     }
+    Mpfr b_re{FINE_BITS}, b_im{FINE_BITS}, a{FINE_BITS}, t{FINE_BITS};
+};
+
+}  // namespace
+
+void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart &start) {
+    FineArith arith;
+    build_linear_start(orbit, dc_min, arith, start);
 }
 
 PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s, const FineTrace *trace) {

@@ -12,28 +12,24 @@
 #include <vector>
 
 #include "deep/mpfr_array.h"
+#include "deep/mpfr_value.h"
 #include "deep/point.h"
+#include "deep/wide_start.h"
 
 enum { FINE_BITS = 320 };
 
-// The start at FINE_BITS: B(k), k = 0 ... K, and the reach as in WideStart
-// (deep/wide_start.h) with a tolerance of 2^-(FINE_BITS + 8).
-struct FineStart {
-    MpfrArray b_re, b_im;
-    std::vector<long double> reach;
-};
+// The start at FINE_BITS (deep/wide_start.h), B at FINE_BITS, with a
+// tolerance of 2^-(FINE_BITS + 8).
+using FineStart = LinearStart<MpfrArray>;
 
 // From an orbit with its fine parts, as far as the reach stays at or above
-// dc_min.
+// dc_min (build_linear_start).
 void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart &start);
 
 // Numbers of FINE_BITS a thread works with.
 struct FineScratch {
-    mpfr_t dc_re, dc_im, z_re, z_im, w_re, w_im, a, b, t;
-    FineScratch();
-    ~FineScratch();
-    FineScratch(const FineScratch &) = delete;
-    FineScratch &operator=(const FineScratch &) = delete;
+    Mpfr dc_re{FINE_BITS}, dc_im{FINE_BITS}, z_re{FINE_BITS}, z_im{FINE_BITS}, w_re{FINE_BITS}, w_im{FINE_BITS},
+        a{FINE_BITS}, b{FINE_BITS}, t{FINE_BITS};
 };
 
 // Called at every step of a traced point with the steps taken, W and the

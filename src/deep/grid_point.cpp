@@ -10,21 +10,23 @@
 #include <cstring>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 
 namespace {
 
 constexpr long EXTRA_BITS = 64;
 
+// The numbers of a square's grid at its precision and EXTRA_BITS more.
 struct Grid {
-    mpfr_t re, im, spacing;
+    Grid(const DeepSquare &square, int size)
+        : precision((square.precision > 0 ? square.precision : deep_precision(square, size)) + EXTRA_BITS),
+          re(precision), im(precision), spacing(precision) {}
     mpfr_prec_t precision;
+    Mpfr re, im, spacing;
 };
 
 // False when the square's numbers are no decimals or the grid has no spacing.
 bool grid_init(const DeepSquare &square, int size, Grid &g) {
-    long bits = square.precision > 0 ? square.precision : deep_precision(square, size);
-    g.precision = static_cast<mpfr_prec_t>(bits + EXTRA_BITS);
-    mpfr_inits2(g.precision, g.re, g.im, g.spacing, static_cast<mpfr_ptr>(nullptr));
     bool ok = size >= 2 && decimal_to_mpfr(square.re.c_str(), g.re) &&
               decimal_to_mpfr(square.im.c_str(), g.im) &&
               decimal_to_mpfr(square.span.c_str(), g.spacing) && mpfr_sgn(g.spacing) > 0;
@@ -33,11 +35,9 @@ bool grid_init(const DeepSquare &square, int size, Grid &g) {
     return ok;
 }
 
-void grid_clear(Grid &g) { mpfr_clears(g.re, g.im, g.spacing, static_cast<mpfr_ptr>(nullptr)); }
-
 // The grid's top-left point: the centre less (size - 1) / 2 spacings, plus
 // for the imaginary part.
-void top_left(const Grid &g, int size, mpfr_t left, mpfr_t top) {
+void top_left(const Grid &g, int size, mpfr_ptr left, mpfr_ptr top) {
     mpfr_mul_ui(left, g.spacing, static_cast<unsigned long>(size - 1), MPFR_RNDN);
     mpfr_div_2ui(left, left, 1, MPFR_RNDN);
     mpfr_add(top, g.im, left, MPFR_RNDN);
@@ -69,34 +69,30 @@ std::string fixed_text(mpfr_srcptr value, long places) {
 }  // namespace
 
 long grid_spacing_exponent(const DeepSquare &square, int size) {
-    Grid g;
-    long exponent = grid_init(square, size, g) ? exponent_of(g.spacing) : 0;
-    grid_clear(g);
-    return exponent;
+    Grid g(square, size);
+    return grid_init(square, size, g) ? exponent_of(g.spacing) : 0;
 }
 
 std::string grid_spacing_text(const DeepSquare &square, int size) {
-    Grid g;
+    Grid g(square, size);
     std::string text;
     if (grid_init(square, size, g)) {
         char *out = nullptr;
-        if (mpfr_asprintf(&out, "%.2Re", g.spacing) >= 0) {
+        if (mpfr_asprintf(&out, "%.2Re", static_cast<mpfr_srcptr>(g.spacing)) >= 0) {
             text = out;
             mpfr_free_str(out);
         }
     }
-    grid_clear(g);
     return text;
 }
 
 void grid_point_decimals(const DeepSquare &square, int size, int x, int y, std::string &re,
                          std::string &im) {
-    Grid g;
+    Grid g(square, size);
     re.clear();
     im.clear();
     if (grid_init(square, size, g)) {
-        mpfr_t left, top;
-        mpfr_inits2(g.precision, left, top, static_cast<mpfr_ptr>(nullptr));
+        Mpfr left(g.precision), top(g.precision);
         top_left(g, size, left, top);
         mpfr_mul_si(g.re, g.spacing, x, MPFR_RNDN);
         mpfr_add(left, left, g.re, MPFR_RNDN);
@@ -109,18 +105,15 @@ void grid_point_decimals(const DeepSquare &square, int size, int x, int y, std::
             places = 1;
         re = fixed_text(left, places);
         im = fixed_text(top, places);
-        mpfr_clears(left, top, static_cast<mpfr_ptr>(nullptr));
     }
-    grid_clear(g);
 }
 
 bool grid_point_nearest(const DeepSquare &square, int size, const std::string &re,
                         const std::string &im, int &x, int &y) {
-    Grid g;
+    Grid g(square, size);
     bool found = false;
     if (grid_init(square, size, g)) {
-        mpfr_t left, top, value;
-        mpfr_inits2(g.precision, left, top, value, static_cast<mpfr_ptr>(nullptr));
+        Mpfr left(g.precision), top(g.precision), value(g.precision);
         top_left(g, size, left, top);
         if (decimal_to_mpfr(re.c_str(), value)) {
             mpfr_sub(value, value, left, MPFR_RNDN);
@@ -135,8 +128,6 @@ bool grid_point_nearest(const DeepSquare &square, int size, const std::string &r
                 y = found ? static_cast<int>(row) : 0;
             }
         }
-        mpfr_clears(left, top, value, static_cast<mpfr_ptr>(nullptr));
     }
-    grid_clear(g);
     return found;
 }

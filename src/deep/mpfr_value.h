@@ -1,6 +1,8 @@
 // One MPFR number that clears itself when it goes, so that no path out of a
-// computation (an early return, an exception) leaks its limbs. It converts
-// to mpfr_ptr and mpfr_srcptr, so it is handed to MPFR's calls as is.
+// computation (an early return, an exception, a failed test assertion)
+// leaks its limbs. It converts to mpfr_ptr and mpfr_srcptr, so it is handed
+// to MPFR's calls and macros as is; only through a variadic call (the
+// printf family) it is cast to mpfr_srcptr.
 #pragma once
 
 #include <mpfr.h>
@@ -14,6 +16,8 @@ public:
 
     operator mpfr_ptr() { return x_; }
     operator mpfr_srcptr() const { return x_; }
+    // For the MPFR macros that read the struct itself (mpfr_sgn).
+    const __mpfr_struct *operator->() const { return x_; }
     mpfr_prec_t bits() const { return mpfr_get_prec(x_); }
 
 private:

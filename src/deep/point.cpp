@@ -204,15 +204,6 @@ struct PairKind<double> {
     static constexpr bool WATCHED = false;
 };
 
-// The delta at the start's end, B(m) dc.
-Wide started_delta(const WideStart &start, long m, Wide dc_re, Wide dc_im, Wide &z_im) {
-    WideFactor br = factor(start.b_re[static_cast<size_t>(m)]);
-    WideFactor bi = factor(start.b_im[static_cast<size_t>(m)]);
-    WideFactor dr = factor(dc_re), di = factor(dc_im);
-    z_im = br * di + bi * dr;
-    return br * dr - bi * di;
-}
-
 // As perturbed_point, each value a pair of T, after the start (WideStart)
 // when there is one; the escape and rebasing tests read the high parts. A
 // pair of doubles whose z grows too small for its range ends the orbit as
@@ -234,14 +225,11 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
     if (work.start != nullptr) {
         o.m = wide_start_at(*work.start, std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
         if (o.m > 0) {
-            Wide im{0, 0}, re = started_delta(*work.start, o.m, dc_re_wide, dc_im_wide, im);
+            Wide im{0, 0}, re = wide_started_delta(*work.start, o.m, dc_re_wide, dc_im_wide, im);
             o.z_re = K::of(re);
             o.z_im = K::of(im);
-            const Wide &b_re = work.start->b_re[static_cast<size_t>(o.m)];
-            const Wide &b_im = work.start->b_im[static_cast<size_t>(o.m)];
-            T b_size = static_cast<T>(std::fabs(b_re.hi) + std::fabs(b_im.hi));
-            o.error = start_error<T>(o.m, static_cast<T>(WIDE_START_TOLERANCE + 4 * WIDE_ROUNDING), pair_rounding<T>,
-                                     std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi), b_size, static_cast<T>(work.c_error));
+            o.error = wide_start_bound<T>(*work.start, o.m, pair_rounding<T>, std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi),
+                                          static_cast<T>(work.c_error));
         }
     }
     o.n = static_cast<int32_t>(o.m);

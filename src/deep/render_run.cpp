@@ -18,6 +18,12 @@ bool run_cancelled(RenderRun &run) {
     return run.picture->cancelled;
 }
 
+bool reference_tick(void *context, long done, long limit) {
+    RenderRun &run = *static_cast<RenderRun *>(context);
+    progress_step(run.progress, done, limit);
+    return !run_cancelled(run);
+}
+
 void report_rows(const RenderRun &run, int first, int end) {
     if (run.options->rows_done != nullptr && first < end)
         run.options->rows_done(run.options->context, first, end);

@@ -46,5 +46,10 @@ double seconds_since(std::chrono::steady_clock::time_point start);
 // asked, the answer stays yes for the rest of the run.
 bool run_cancelled(RenderRun &run);
 
+// The call of a reference orbit's ReferenceTick (deep/reference.h) whose
+// context is a RenderRun: the orbit's progress, and false once the run is
+// cancelled.
+bool reference_tick(void *context, long done, long limit);
+
 // Rows first ... end - 1 hold their counts now, or new ones.
 void report_rows(const RenderRun &run, int first, int end);

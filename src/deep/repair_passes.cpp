@@ -132,12 +132,6 @@ void exact_delta(const Repair &r, size_t at, DeltaScratch &s, mpfr_ptr d_re, mpf
     mpfr_sub(d_im, s.im, r.n->im, MPFR_RNDN);
 }
 
-bool reference_tick(void *context, long done, long limit) {
-    RenderRun &run = *static_cast<RenderRun *>(context);
-    progress_step(run.progress, done, limit);
-    return !run_cancelled(run);
-}
-
 // ---- the rounds of tiles -------------------------------------------------------
 
 struct RepairRun {

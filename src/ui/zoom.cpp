@@ -19,6 +19,7 @@
 #include "state/geometry.h"
 #include "state/names.h"
 #include "state/state.h"
+#include "store/deep_chain.h"
 #include "store/deep_file.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
@@ -208,11 +209,30 @@ bool confirm_replace(const char *typed) {
     return answer_is_yes(question);
 }
 
-// The picture zoomed from can never be replaced by its child: its trace
-// would lead to itself for ever. Any other picture of that name would lose
-// the children that trace back to it, so the user is asked first.
+bool is_current_name(const char *name) {
+    return strcasecmp(current_name, name) == 0 || files_same(current_name, name);
+}
+
+// The child takes the name of the picture zoomed from or of a picture that
+// one traces back to (of either kind), or the name where that trace stops
+// (a parent deleted, damaged or unreadable): the trace would come round
+// through the child to itself for ever.
+bool names_an_ancestor(const char parent[NAME_SIZE]) {
+    if (is_current_name(parent))
+        return true;
+    static DeepChain chain;
+    read_deep_chain(parent, chain);
+    for (const DeepChainLink &link : chain.links)
+        if (is_current_name(link.name.c_str()))
+            return true;
+    return chain.end != CHAIN_COMPLETE && !chain.end_name.empty() && is_current_name(chain.end_name.c_str());
+}
+
+// The picture zoomed from and its ancestors can never be replaced by the
+// child. Any other picture of that name would lose the children that trace
+// back to it, so the user is asked first.
 bool name_may_be_used(const char *typed, const char parent[NAME_SIZE]) {
-    if (strcasecmp(current_name, parent) == 0 || files_same(current_name, parent))
+    if (names_an_ancestor(parent))
         return false;
     return !file_exists(current_name) || confirm_replace(typed);
 }

@@ -21,6 +21,7 @@
 
 #include "deep/decimal.h"
 #include "deep/deep.h"
+#include "deep/mpfr_value.h"
 #include "engine/workers.h"
 #include "plain/plain_iteration.h"
 #include "support/address_space.h"
@@ -93,15 +94,13 @@ void expect_agreement(const std::string &what, int size, const std::vector<int32
 // The square moved right by 2^-60 of its span.
 DeepSquare nudged(const DeepSquare &square, int size) {
     long bits = deep_precision(square, size) + 64;
-    mpfr_t re, span;
-    mpfr_inits2(bits, re, span, static_cast<mpfr_ptr>(nullptr));
+    Mpfr re(bits), span(bits);
     decimal_to_mpfr(square.re.c_str(), re);
     decimal_to_mpfr(square.span.c_str(), span);
     mpfr_div_2ui(span, span, 60, MPFR_RNDN);
     mpfr_add(re, re, span, MPFR_RNDN);
     DeepSquare moved = square;
     moved.re = mpfr_to_decimal(re);
-    mpfr_clears(re, span, static_cast<mpfr_ptr>(nullptr));
     return moved;
 }
 

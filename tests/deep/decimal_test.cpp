@@ -5,6 +5,7 @@
 #include <mpfr.h>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ TEST(Decimal, TakesNumbersOnly) {
 // A decimal whose value lies past MPFR's exponents is not read as infinity
 // or as 0; one far out but within them is read as it stands.
 TEST(Decimal, ValuesPastMpfrsExponentsAreNotRead) {
-    mpfr_t v;
-    mpfr_init2(v, 64);
+    Mpfr v(64);
     for (const char *out : {"1e999999999999", "-1e999999999999", "1e-999999999999", "+2e-9999999999999999999999"})
         EXPECT_FALSE(decimal_to_mpfr(out, v)) << out;
     ASSERT_TRUE(decimal_to_mpfr("1e-10000000", v));
@@ -32,7 +32,6 @@ TEST(Decimal, ValuesPastMpfrsExponentsAreNotRead) {
     EXPECT_LT(mpfr_get_exp(v), -33000000);
     ASSERT_TRUE(decimal_to_mpfr("-0e999999999999", v));
     EXPECT_TRUE(mpfr_zero_p(v));
-    mpfr_clear(v);
 }
 
 // Written at the value's precision, read at that precision: the same bits,
@@ -46,8 +45,7 @@ TEST(Decimal, WritesTheFewestDigitsThatReadBack) {
                  {"123456789", 64, "123456789"}, {"2.5e-1000", 3500, "2.5e-1000"},
                  {"0.1", 3500, "0.1"},       {"1", 64, "1"},          {"1e25", 128, "1e25"}};
     for (const Case &c : cases) {
-        mpfr_t v, back;
-        mpfr_inits2(c.bits, v, back, static_cast<mpfr_ptr>(nullptr));
+        Mpfr v(c.bits), back(c.bits);
         ASSERT_TRUE(decimal_to_mpfr(c.text, v));
         std::string text = mpfr_to_decimal(v);
         if (c.written != nullptr) {
@@ -55,18 +53,15 @@ TEST(Decimal, WritesTheFewestDigitsThatReadBack) {
         }
         ASSERT_TRUE(decimal_to_mpfr(text.c_str(), back)) << text;
         EXPECT_TRUE(mpfr_equal_p(v, back)) << c.text << " -> " << text;
-        mpfr_clears(v, back, static_cast<mpfr_ptr>(nullptr));
     }
     // A value with no short decimal: one third at 300 bits.
-    mpfr_t third, back;
-    mpfr_inits2(300, third, back, static_cast<mpfr_ptr>(nullptr));
+    Mpfr third(300), back(300);
     mpfr_set_ui(third, 1, MPFR_RNDN);
     mpfr_div_ui(third, third, 3, MPFR_RNDN);
     std::string text = mpfr_to_decimal(third);
     decimal_to_mpfr(text.c_str(), back);
     EXPECT_TRUE(mpfr_equal_p(third, back)) << text;
     EXPECT_LE(text.size(), 95u);  // 300 bits are 91 digits
-    mpfr_clears(third, back, static_cast<mpfr_ptr>(nullptr));
 }
 
 }  // namespace

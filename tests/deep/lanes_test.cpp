@@ -17,6 +17,7 @@
 
 #include "deep/decimal.h"
 #include "deep/deep.h"
+#include "deep/mpfr_value.h"
 #include "deep/narrow_lanes.h"
 #include "deep/point.h"
 #include "deep/reference.h"
@@ -43,9 +44,7 @@ void compare_ways(const Case &c) {
     constexpr int SIZE = 33;
     DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, c.span, c.depth, 0};
     long bits = deep_precision(square, SIZE);
-    mpfr_t re, im, half, hi64, rest;
-    mpfr_inits2(bits, re, im, half, rest, static_cast<mpfr_ptr>(nullptr));
-    mpfr_init2(hi64, 64);
+    Mpfr re(bits), im(bits), half(bits), hi64(64), rest(bits);
     ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
     ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
     ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
@@ -59,7 +58,6 @@ void compare_ways(const Case &c) {
                    square.depth, true};
     work.start = &start;
     Wide h = wide_of_mpfr(half, hi64, rest);
-    mpfr_clears(re, im, half, rest, hi64, static_cast<mpfr_ptr>(nullptr));
 
     std::vector<Wide> dc_re, dc_im;
     for (int j = 0; j < SIZE; ++j)

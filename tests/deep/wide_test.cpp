@@ -29,8 +29,7 @@ namespace {
 
 // |got - exact| / scale, got a pair, worked out in MPFR.
 double relative_error(Wide got, mpfr_srcptr exact, long double scale) {
-    mpfr_t g, d;
-    mpfr_inits2(256, g, d, static_cast<mpfr_ptr>(nullptr));
+    Mpfr g(256), d(256);
     mpfr_set_ld(g, got.hi, MPFR_RNDN);
     mpfr_set_ld(d, got.lo, MPFR_RNDN);
     mpfr_add(g, g, d, MPFR_RNDN);
@@ -38,25 +37,19 @@ double relative_error(Wide got, mpfr_srcptr exact, long double scale) {
     mpfr_abs(g, g, MPFR_RNDN);
     mpfr_set_ld(d, scale, MPFR_RNDN);
     mpfr_div(g, g, d, MPFR_RNDN);
-    double e = mpfr_get_d(g, MPFR_RNDN);
-    mpfr_clears(g, d, static_cast<mpfr_ptr>(nullptr));
-    return e;
+    return mpfr_get_d(g, MPFR_RNDN);
 }
 
 // A pair of 128 random bits of size about 2^exponent, with its exact value.
 Wide random_wide(std::mt19937_64 &bits, long exponent, mpfr_ptr exact) {
-    mpfr_t hi64, rest;
-    mpfr_init2(hi64, 64);
-    mpfr_init2(rest, mpfr_get_prec(exact));
+    Mpfr hi64(64), rest(mpfr_get_prec(exact));
     mpfr_set_ui(exact, static_cast<unsigned long>(bits() | 1UL << 63), MPFR_RNDN);
     mpfr_mul_2ui(exact, exact, 64, MPFR_RNDN);
     mpfr_add_ui(exact, exact, static_cast<unsigned long>(bits()), MPFR_RNDN);
     mpfr_mul_2si(exact, exact, exponent - 127, MPFR_RNDN);
     if (bits() & 1)
         mpfr_neg(exact, exact, MPFR_RNDN);
-    Wide w = wide_of_mpfr(exact, hi64, rest);
-    mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
-    return w;
+    return wide_of_mpfr(exact, hi64, rest);
 }
 
 TEST(Wide, SumsAndProductsAreWithinTheirRounding) {
@@ -65,9 +58,7 @@ TEST(Wide, SumsAndProductsAreWithinTheirRounding) {
     // 2^-15000 (1e-4500) with a value near 1, two near 2^-8000; with
     // cancelling sums among them (the signs are random).
     const long exponents[][2] = {{1, 1}, {0, -3}, {-1000, -1000}, {-15000, 1}, {1, -15000}, {-8000, -8000}, {-40, -100}};
-    mpfr_t a, b, exact;
-    mpfr_inits2(128, a, b, static_cast<mpfr_ptr>(nullptr));
-    mpfr_init2(exact, 512);
+    Mpfr a(128), b(128), exact(512);
     for (const auto &e : exponents)
         for (int k = 0; k < 200; ++k) {
             Wide x = random_wide(bits, e[0], a), y = random_wide(bits, e[1], b);
@@ -81,7 +72,6 @@ TEST(Wide, SumsAndProductsAreWithinTheirRounding) {
             EXPECT_LE(relative_error(factor(x) * factor(y), exact, size_x * size_y), WIDE_ROUNDING)
                 << e[0] << " " << e[1];
         }
-    mpfr_clears(a, b, exact, static_cast<mpfr_ptr>(nullptr));
 }
 
 // The seahorse valley at a span of 1e-50, depth 41000: 16 % of the points
@@ -92,14 +82,13 @@ struct Chaotic : testing::Test {
                       "1e-50", 41000, 0};
     static constexpr int SIZE = 41;
     ReferenceOrbit orbit{};
-    mpfr_t half;  // half a spacing
+    Mpfr half{deep_precision(square, SIZE)};  // half a spacing
 
     void SetUp() override {
         // The centre at the picture's precision, its orbit at 64 bits more,
         // as the passes after the first take it.
         long bits = deep_precision(square, SIZE);
-        mpfr_t re, im;
-        mpfr_inits2(bits, re, im, half, static_cast<mpfr_ptr>(nullptr));
+        Mpfr re(bits), im(bits);
         ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
         ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
         ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
@@ -108,9 +97,7 @@ struct Chaotic : testing::Test {
         mpfr_prec_round(im, bits + 64, MPFR_RNDN);
         compute_reference(re, im, square.depth, orbit, nullptr, true, FINE_BITS);
         narrow_orbit(orbit);
-        mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
     }
-    void TearDown() override { mpfr_clear(half); }
 
     PointWork work(const WideStart *start) const {
         PointWork w{&orbit, nullptr, orbit.re[1], orbit.im[1], 0.0L, 0.0L, square.depth, false};
@@ -132,11 +119,8 @@ struct Chaotic : testing::Test {
     }
     // dc of grid point (i, j) as a pair.
     void delta(int i, int j, Wide &re, Wide &im) const {
-        mpfr_t hi64, rest;
-        mpfr_init2(hi64, 64);
-        mpfr_init2(rest, mpfr_get_prec(half));
+        Mpfr hi64(64), rest(half.bits());
         Wide h = wide_of_mpfr(half, hi64, rest);
-        mpfr_clears(hi64, rest, static_cast<mpfr_ptr>(nullptr));
         re = h * wide_of(2 * i - (SIZE - 1));
         im = h * wide_of((SIZE - 1) - 2 * j);
     }
@@ -177,14 +161,12 @@ TEST(Narrow, GivesUpBelowTheRangeOfDouble) {
     for (const char *span : {"1e-300", "1e-4000"}) {
         DeepSquare square{"-0.75", "0.1", span, 2000, 0};
         long bits = deep_precision(square, 3);
-        mpfr_t re, im;
-        mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
+        Mpfr re(bits), im(bits);
         decimal_to_mpfr(square.re.c_str(), re);
         decimal_to_mpfr(square.im.c_str(), im);
         ReferenceOrbit orbit{};
         compute_reference(re, im, square.depth, orbit, nullptr, true);
         narrow_orbit(orbit);
-        mpfr_clears(re, im, static_cast<mpfr_ptr>(nullptr));
         WideStart start;
         build_wide_start(orbit, 0.0L, start);
         PointWork work{&orbit, nullptr, -0.75L, 0.1L, 0.0L, 0.0L, square.depth, false};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 #include "display/colour_map.h"
 #include "display/palette.h"
 #include "display/panel.h"
@@ -235,10 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DecimalForm form;
     decimal_form(text.c_str(), form);
     if (deep_square_problem(text.c_str(), text.c_str(), "1e-10") == nullptr) {
-        mpfr_t value;
-        mpfr_init2(value, 128);
+        Mpfr value(128);
         decimal_to_mpfr(text.c_str(), value);
-        mpfr_clear(value);
     }
     long whole;
     long_from_decimal(text.c_str(), -100, 100, whole);

@@ -19,6 +19,7 @@
 
 #include "deep/decimal.h"
 #include "deep/deep_text.h"
+#include "deep/mpfr_value.h"
 #include "platform/platform.h"
 #include "store/picture_file.h"
 #include "support/harness.h"
@@ -161,9 +162,8 @@ TEST_F(DeepCommand, FromAnEndStopPictureTakesItsSquareExactly) {
     EXPECT_EQ(p.origin_x, 123);
     EXPECT_EQ(p.origin_size, 45);
     EXPECT_EQ(p.chain, "d.png < end.orx < near.orx");
-    mpfr_t re, im, span, left, top, step, t;
-    mpfr_inits2(p.square.precision, re, im, span, static_cast<mpfr_ptr>(nullptr));
-    mpfr_inits2(40000, left, top, step, t, static_cast<mpfr_ptr>(nullptr));
+    Mpfr re(p.square.precision), im(p.square.precision), span(p.square.precision);
+    Mpfr left(40000), top(40000), step(40000), t(40000);
     ASSERT_TRUE(decimal_to_mpfr(p.square.re.c_str(), re));
     ASSERT_TRUE(decimal_to_mpfr(p.square.im.c_str(), im));
     ASSERT_TRUE(decimal_to_mpfr(p.square.span.c_str(), span));
@@ -183,7 +183,6 @@ TEST_F(DeepCommand, FromAnEndStopPictureTakesItsSquareExactly) {
     mpfr_mul_ui(step, step, 77, MPFR_RNDN);
     mpfr_sub(top, top, step, MPFR_RNDN);
     EXPECT_TRUE(mpfr_equal_p(t, top));
-    mpfr_clears(re, im, span, left, top, step, t, static_cast<mpfr_ptr>(nullptr));
 }
 
 // The whole grid of a deep PNG is its own square again, decimals and
@@ -236,11 +235,9 @@ TEST_F(DeepCommand, EndStopRefusalsGiveTheDeepLineReadyToPaste) {
     ASSERT_EQ(orxtool(std::string(cases[0].line) + " --size 9").status, 0);
     const DeepParameters tiny = chunks("tiny.png");
     EXPECT_EQ(tiny.square.depth, 2000);
-    mpfr_t typed, kept;
-    mpfr_inits2(256, typed, kept, static_cast<mpfr_ptr>(nullptr));
+    Mpfr typed(256), kept(256);
     ASSERT_TRUE(decimal_to_mpfr("3e-17", typed) && decimal_to_mpfr(tiny.square.span.c_str(), kept));
     EXPECT_TRUE(mpfr_equal_p(typed, kept)) << tiny.square.span;
-    mpfr_clears(typed, kept, static_cast<mpfr_ptr>(nullptr));
 }
 
 TEST_F(DeepCommand, DeepPngsRoundTripAndChain) {

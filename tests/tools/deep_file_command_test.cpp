@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -222,6 +223,29 @@ TEST_F(DeepFileCommands, AnOrxdIsReplacedOnlyWhenForcedAndNeverWhileItIsAParent)
     // A deep PNG never takes the place of an .orxd, whatever its name.
     ASSERT_EQ(std::rename("a.orxd", "looks.png"), 0);
     EXPECT_EQ(orxtool("deep --from all.orx 0 0 100 300 looks.png --size 21").status, 2);
+}
+
+// Nor does a child take the name of a picture its parent traces back to
+// that has gone (deleted): the chain would come round through the child to
+// itself for ever. Either kind of output, from either kind of parent.
+TEST_F(DeepFileCommands, AChildNeverTakesTheNameOfAnAncestorThatHasGone) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    ASSERT_EQ(orxtool("zoom all.orx 100 40 200 300 gone").status, 0);
+    ASSERT_EQ(orxtool("zoom gone.orx 0 0 200 300 sub").status, 0);
+    ASSERT_EQ(orxtool("deep --from gone.orx 0 0 200 300 went.orxd --size 21").status, 0);
+    ASSERT_EQ(orxtool("deep --from went.orxd 0 0 10 300 child.orxd --size 21").status, 0);
+    ASSERT_EQ(orxtool("deep --from child.orxd 0 0 10 300 last.orxd --size 21").status, 0);
+    std::remove("gone.orx");
+    std::remove("went.orxd");
+    for (const char *command : {"zoom sub.orx 0 0 10 300 gone", "deep --from last.orxd 0 0 10 300 WENT.orxd --size 5",
+                                "deep --from last.orxd 0 0 10 300 went.orxd --size 5 --force"}) {
+        ToolRun run = orxtool(command);
+        EXPECT_EQ(run.status, 2) << command << "\n" << run.err;
+        EXPECT_NE(run.err.find("come round for ever"), std::string::npos) << command << ": " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("gone.orx"));
+    EXPECT_FALSE(std::filesystem::exists("went.orxd"));
+    EXPECT_EQ(orxtool("deep --from last.orxd 0 0 10 300 new.orxd --size 5").status, 0);
 }
 
 }  // namespace

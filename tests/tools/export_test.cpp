@@ -1,7 +1,9 @@
 // The ways pictures leave ORX through orxtool: the parameters inside the
 // PNGs and the pictures made again from them, pictures from coordinates,
 // renders of any size, colour map files, the trail and the movie.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -569,6 +571,46 @@ TEST_F(MovieFixture, WithoutFfmpegTheToolSaysHowToMakeTheFilm) {
     EXPECT_NE(text_of("tool.out").find("ffmpeg is not installed; to make the film:"), std::string::npos)
         << text_of("tool.out");
     EXPECT_FALSE(fs::exists("film.mp4"));
+}
+
+void write_text(const std::string &path, const std::string &text) {
+    write_file_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// orxtool with a stand-in ffmpeg (bin/ffmpeg) first on the PATH; its status.
+int orxtool_with_bin(const std::string &arguments) {
+    std::string command = "PATH=\"$PWD/bin:$PATH\" " + std::string(ORX_BINARY_DIR) + "/orxtool " + arguments +
+                          " > tool.out 2> tool.err";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A maker of the film that was killed left its temporary file beside the
+// film; the next one removes it under the film's lock, and one that comes
+// while another holds that lock is refused and touches nothing.
+TEST_F(MovieFixture, TheFilmsLockClearsWhatAKilledMakerLeft) {
+    fs::create_directory("bin");
+    write_text("bin/ffmpeg", "#!/bin/sh\nfor a; do last=$a; done\nprintf film > \"$last\"\n");
+    ASSERT_EQ(chmod("bin/ffmpeg", 0755), 0);
+    ASSERT_EQ(orxtool("movie b.orx film --frames 2 --size 9 --no-video").status, 0);
+    write_text(".film.mp4.Ab12Cd", "half a film");
+    write_text(".other.mp4.Ab12Cd", "another film's");
+
+    int held = open("film/.film.lock", O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(orxtool_with_bin("movie b.orx film --frames 2 --size 9 --resume"), 1) << text_of("tool.err");
+    EXPECT_NE(text_of("tool.err").find("another process is making "), std::string::npos)
+        << text_of("tool.err");
+    EXPECT_TRUE(fs::exists(".film.mp4.Ab12Cd"));
+    EXPECT_FALSE(fs::exists("film.mp4"));
+    close(held);
+
+    ASSERT_EQ(orxtool_with_bin("movie b.orx film --frames 2 --size 9 --resume"), 0) << text_of("tool.err");
+    EXPECT_EQ(text_of("film.mp4"), "film");
+    EXPECT_FALSE(fs::exists(".film.mp4.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(".other.mp4.Ab12Cd"));
+    EXPECT_FALSE(fs::exists("film/.film.lock"));
 }
 
 // Only where ffmpeg is installed; H.264 wants even sides, which an odd size

@@ -276,11 +276,13 @@ TEST_F(OrxtoolTest, FileNamesAreMatchedWithoutRegardToCase) {
     EXPECT_NE(orxtool("info d.png").out.find("ORX parent       kid.orx"), std::string::npos);
 }
 
-// A child never replaces its parent (its trace would loop for ever), and
-// another picture only with --force; a save that fails says why.
+// A child never replaces its parent or a picture its parent traces back to
+// (its trace would loop for ever), and another picture only with --force; a
+// save that fails says why.
 TEST_F(OrxtoolTest, ZoomKeepsTheParentAndAsksForForce) {
     ASSERT_EQ(orxtool("new").status, 0);
     ASSERT_EQ(orxtool("zoom all.orx 100 40 200 300 kid").status, 0);
+    ASSERT_EQ(orxtool("zoom kid.orx 0 0 200 300 grand").status, 0);
     const std::vector<uint8_t> all = read_file_bytes("all.orx"), kid = read_file_bytes("kid.orx");
     struct Refusal {
         const char *arguments, *message;
@@ -288,6 +290,7 @@ TEST_F(OrxtoolTest, ZoomKeepsTheParentAndAsksForForce) {
     for (const Refusal &r : {Refusal{"all.orx 0 0 10 100 ALL", "its own parent"},
                              Refusal{"all.orx 0 0 10 100 all --force", "its own parent"},
                              Refusal{"kid.orx 0 0 10 100 Kid.orx --force", "its own parent"},
+                             Refusal{"grand.orx 0 0 10 100 ALL --force", "come round for ever"},
                              Refusal{"all.orx 0 0 10 100 kid", "--force"}}) {
         ToolRun run = orxtool(std::string("zoom ") + r.arguments);
         EXPECT_EQ(run.status, 2) << r.arguments;

@@ -149,6 +149,22 @@ TEST_F(DeepWindowTest, DeepZoomsGoOnFromADeepPictureAndNeverReplaceWithoutYes) {
     work_until_keys_run_out();
     EXPECT_EQ(read_file_bytes("two.orxd"), before);
     EXPECT_STREQ(current_name, "one.orxd");
+
+    // From a grandchild, its grandparent's name is asked again (the trace
+    // would come round for ever): the next name typed is the child's.
+    ASSERT_EQ(run_orxtool("deep --from two.orxd 100 100 100 2500 three.orxd"), 0);
+    std::vector<uint8_t> one = read_file_bytes("one.orxd");
+    load_shown("three.orxd");
+    set_jump_mode(JUMP_OFF);
+    press('D');
+    press(KEY_DOWN, 10);
+    press(KEY_ENTER);
+    headless_key_text("ONE\rkid\r2500\r");
+    press('Y');
+    work_until_keys_run_out();
+    EXPECT_EQ(read_file_bytes("one.orxd"), one);
+    EXPECT_STREQ(current_name, "kid.orxd");
+    EXPECT_EQ(read_deep("kid.orxd").parent, "three.orxd");
 }
 
 TEST_F(DeepWindowTest, TraceWalksBackThroughDeepParentsIntoTheOrxChain) {

@@ -2,7 +2,8 @@
 // seeds, from a folder with the overview and a few zoomed pictures: it never
 // crashes or hangs (an alarm ends a run that stops reading keys), and no
 // picture is ever lost: every picture file left is whole, no picture traces back to
-// itself, and no temporary file stays behind. A long run is made by hand:
+// itself, and no temporary file stays behind. Deep children (D) are made
+// and checked as well. A long run is made by hand:
 //   ORX_SOAK_KEYS=100000 ORX_SOAK_SEEDS=1 ./test_ui --gtest_filter='Soak*'
 #include <gtest/gtest.h>
 
@@ -21,11 +22,13 @@
 #include "frame/frame.h"
 #include "platform/platform.h"
 #include "state/state.h"
+#include "store/deep_file.h"
 #include "store/picture_file.h"
 #include "store/pool.h"
 #include "store/records.h"
 #include "ui/menu.h"
 #include "ui/ui_fixtures.h"
+#include "ui/work_fixtures.h"
 
 namespace {
 
@@ -38,16 +41,37 @@ long environment_number(const char *name, long fallback) {
 
 // A key a user might press anywhere: arrows, PgUp/PgDn and Insert as
 // extended keys (which also end the input fields), Enter, Esc, answers,
-// a few letters and digits, Backspace; F1 (which the desktop keeps for its
+// a few letters and digits, Backspace; the keys of work mode beyond its
+// menu (D for a deep child, N for a nucleus, S and + - for smooth colour); F1 (which the desktop keeps for its
 // help, so that here it is a key no screen knows); and the mouse: a click,
 // a double click or the wheel anywhere on the screen or just off it. Digits
 // are rare, so that a depth typed by chance stays small and no computation
 // runs for long.
+// Now and then a user who knows the keys asks for a deep child: D, a square
+// of up to 60 points, a name, a small depth and Y, so that deep zooms run
+// (and are interrupted, and meet the other keys) inside the storm.
+void queue_deep_zoom(std::mt19937 &random) {
+    std::uniform_int_distribution<int> side(1, 60), name(0, 2);
+    headless_keys({'D'});
+    for (int k = side(random); k > 0; --k)
+        headless_key_extended(KEY_DOWN);
+    headless_keys({KEY_ENTER});
+    headless_key_text(name(random) == 0 ? "kid" : name(random) == 1 ? "four" : "deeper");
+    headless_keys({KEY_ENTER});
+    headless_key_text("300");
+    headless_keys({KEY_ENTER, 'Y'});
+}
+
 void queue_random_key(std::mt19937 &random) {
+    if (std::uniform_int_distribution<int>(0, 199)(random) == 0) {
+        queue_deep_zoom(random);
+        return;
+    }
     static const int extended[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT,
                                    KEY_PGUP, KEY_PGDN, KEY_INSERT};
-    static const int plain[] = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, 'Y', 'y', 'N',
-                                'a', 'b', 'l', 'L', KEY_BACKSPACE, '1', '5', '9'};
+    static const int plain[] = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, 'Y', 'y', 'N', 'a', 'b', 'l',
+                                'L', KEY_BACKSPACE, '1', '5', '9', 'D', 'S', '+', '-', 'n'};
+    enum { PLAIN_KEYS = sizeof plain / sizeof plain[0] };
     static const MouseKind mouse[] = {MOUSE_CLICK, MOUSE_CLICK, MOUSE_DOUBLE_CLICK, MOUSE_WHEEL};
     enum { F1_SCAN_CODE = 59 };
     std::uniform_int_distribution<int> pick(0, 99), x(-10, SCREEN_WIDTH + 9), y(-10, SCREEN_HEIGHT + 9);
@@ -59,7 +83,7 @@ void queue_random_key(std::mt19937 &random) {
     else if (roll < 55)
         headless_mouse(mouse[roll % 4], x(random), y(random), roll % 2 ? 1 : -1);
     else
-        headless_keys({plain[roll % 15]});
+        headless_keys({plain[roll % PLAIN_KEYS]});
 }
 
 // Whole: the header of a picture and exactly one record per cell, the
@@ -76,15 +100,29 @@ void queue_random_key(std::mt19937 &random) {
     return ::testing::AssertionSuccess();
 }
 
-// The parent names of the pictures present, lower-cased.
+bool has_ending(const std::string &name, const char *ending) {
+    size_t n = std::strlen(ending);
+    return name.size() > n && strcasecmp(name.c_str() + name.size() - n, ending) == 0;
+}
+
+// The parent names of the pictures present (both kinds), lower-cased; every
+// one is whole: a deep picture is one its reader takes, with a count for
+// each of its points.
 std::map<std::string, std::string> parents_of_pictures(void) {
     std::map<std::string, std::string> parents;
     for (const auto &entry : std::filesystem::directory_iterator(".")) {
-        std::string name = entry.path().filename().string();
-        if (name.size() <= 4 || strcasecmp(name.c_str() + name.size() - 4, ".orx") != 0)
+        std::string name = entry.path().filename().string(), parent;
+        if (has_ending(name, ".orx")) {
+            EXPECT_TRUE(is_whole_picture(name));
+            parent = picture_header.parent_name;
+        } else if (has_ending(name, ".orxd")) {
+            DeepFile deep;
+            std::string error;
+            EXPECT_TRUE(deep_file_read(name.c_str(), deep, error)) << name << ": " << error;
+            parent = deep.parent;
+        } else {
             continue;
-        EXPECT_TRUE(is_whole_picture(name));
-        std::string parent = picture_header.parent_name;
+        }
         for (std::string *s : {&name, &parent})
             for (char &c : *s)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -110,7 +148,7 @@ void expect_every_trace_ends(void) {
 void expect_no_stray_files(void) {
     for (const auto &entry : std::filesystem::directory_iterator(".")) {
         std::string name = entry.path().filename().string();
-        bool picture = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".orx") == 0;
+        bool picture = has_ending(name, ".orx") || has_ending(name, ".orxd");
         bool screenshot = name.rfind("screen", 0) == 0 && name.size() == 13;
         EXPECT_TRUE((picture || screenshot) && name[0] != '.') << "stray file " << name;
     }
@@ -126,6 +164,8 @@ class SoakTest : public StartedTest, public ::testing::WithParamInterface<unsign
         compute_child_file("two.orx", 50, 50, 100, 80);
         std::strcpy(current_name, "all.orx");
         compute_child_file("three.orx", 0, 0, 20, 40);
+        ASSERT_EQ(run_orxtool("deep --from one.orx 100 100 100 200 four.orxd"), 0);
+        ASSERT_EQ(run_orxtool("deep --from four.orxd 0 0 200 300 five.orxd"), 0);
     }
 };
 

@@ -341,19 +341,46 @@ TEST_F(ZoomTest, EmptyNameCancelsWithTheNoteLineBack) {
 // The picture zoomed from is never replaced by its child, whatever the case
 // of the name typed: the name field asks again and the parent stays as it
 // was. A side-0 square keeps the computations short.
+// From picture, the name typed is refused and asked again: the next one,
+// kid, is the child's.
+static void expect_asked_again(const char *picture, const char *typed) {
+    load_for_work_test(picture);
+    headless_keys({KEY_ENTER});
+    headless_key_text(typed);
+    headless_key_text("kid\r5\ry");
+    int16_t result;
+    run_zoom_dialogue(200, 200, &result);
+    EXPECT_EQ(result, ZOOM_NEW_PICTURE) << typed;
+    EXPECT_STREQ(current_name, "kid.orx") << typed;
+}
+
 TEST_F(ZoomTest, TheParentsNameIsRefusedAndAskedAgain) {
     const std::vector<uint8_t> parent = read_file_bytes("all.orx");
     for (const char *typed : {"all\r", "ALL\r", "aLl\r"}) {
-        load_for_work_test("all.orx");
-        headless_keys({KEY_ENTER});
-        headless_key_text(typed);
-        headless_key_text("kid\r5\ry");
-        int16_t result;
-        run_zoom_dialogue(200, 200, &result);
-        EXPECT_EQ(result, ZOOM_NEW_PICTURE) << typed;
-        EXPECT_STREQ(current_name, "kid.orx") << typed;
+        expect_asked_again("all.orx", typed);
         EXPECT_STREQ(picture_header.parent_name, "all.orx") << typed;
         EXPECT_EQ(read_file_bytes("all.orx"), parent) << typed;
+        std::filesystem::remove("kid.orx");
+    }
+}
+
+// Nor is any picture the parent traces back to, nor the name of one that
+// has gone: replacing the grandparent with the child, or making a file of
+// the deleted one's name, would make the chain come round for ever. The
+// name field asks again and the grandparent stays as it was.
+TEST_F(ZoomTest, AnAncestorsNameIsRefusedAndAskedAgain) {
+    make_reference_child("one.orx");
+    ASSERT_EQ(run_orxtool("zoom one.orx 100 100 200 300 two.orx"), 0);
+    ASSERT_EQ(run_orxtool("zoom one.orx 0 0 200 300 gone.orx"), 0);
+    ASSERT_EQ(run_orxtool("zoom gone.orx 0 0 200 300 mid.orx"), 0);
+    ASSERT_EQ(run_orxtool("zoom mid.orx 0 0 200 300 left.orx"), 0);
+    std::filesystem::remove("gone.orx");
+    const std::vector<uint8_t> all = read_file_bytes("all.orx"), one = read_file_bytes("one.orx");
+    for (const char *typed : {"all\r", "ONE\r", "gone\r"}) {
+        expect_asked_again(typed[0] == 'g' ? "left.orx" : "two.orx", typed);
+        EXPECT_EQ(read_file_bytes("all.orx"), all) << typed;
+        EXPECT_EQ(read_file_bytes("one.orx"), one) << typed;
+        EXPECT_FALSE(std::filesystem::exists("gone.orx")) << typed;
         std::filesystem::remove("kid.orx");
     }
 }

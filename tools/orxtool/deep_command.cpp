@@ -300,10 +300,13 @@ int square_of_parent(const DeepRequest &r, DeepParameters &p) {
 
 // ---- the work ------------------------------------------------------------------
 
-// The outputs are checked before any work: an .orxd as a picture file of
-// its own kind (replaced only when forced, never while a picture names it
-// as its parent), the PNG and the counts as check_deep_outputs checks them.
+// The outputs are checked before any work: never the parent or a picture
+// it traces back to; an .orxd as a picture file of its own kind (replaced
+// only when forced, never while a picture names it as its parent), the PNG
+// and the counts as check_deep_outputs checks them.
 int check_outputs(const char *picture, const char *out, const char *counts, bool force) {
+    if (int status = picture != nullptr ? check_not_ancestor(picture, out) : EXIT_DONE; status != EXIT_DONE)
+        return status;
     if (counts != nullptr && is_deep_file_name(counts))
         return refusal("the counts would replace a deep picture file: ", counts);
     if (!is_deep_file_name(out))

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 #include "deep_output.h"
 #include "exits.h"
 #include "file_checks.h"
@@ -98,13 +99,11 @@ namespace {
 // The spacing span / (size - 1) to four digits, and its decimal exponent as
 // the resolution level counts it (1003 for 1e-1003).
 std::string spacing_text(const DeepFile &file) {
-    mpfr_t spacing;
-    mpfr_init2(spacing, file.precision);
+    Mpfr spacing(file.precision);
     decimal_to_mpfr(file.span.c_str(), spacing);
     mpfr_div_ui(spacing, spacing, static_cast<unsigned long>(file.size - 1), MPFR_RNDN);
     char text[96];
-    mpfr_snprintf(text, sizeof text, "%.3Re", spacing);
-    mpfr_clear(spacing);
+    mpfr_snprintf(text, sizeof text, "%.3Re", static_cast<mpfr_srcptr>(spacing));
     const char *e = std::strchr(text, 'e');
     long exponent = e != nullptr ? std::strtol(e + 1, nullptr, 10) : 0;
     return std::string(text) + "  (resolution level " + std::to_string(exponent < 0 ? -exponent : exponent) + ")";

@@ -8,12 +8,18 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 #include "arguments.h"
 #include "exits.h"
 #include "deep/decimal.h"
+#include "deep/mpfr_value.h"
 #include "deep_orxd.h"
 #include "platform/platform.h"
 #include "printable.h"
@@ -144,15 +150,8 @@ enum { CHECK_BITS = 64 };
 // A square as its lowest and highest real and imaginary parts, and the
 // spacing of its points.
 struct Bounds {
-    mpfr_t re_low, re_high, im_low, im_high, spacing;
-    explicit Bounds(long bits) {
-        for (mpfr_ptr v : {re_low, re_high, im_low, im_high, spacing})
-            mpfr_init2(v, bits);
-    }
-    ~Bounds() {
-        for (mpfr_ptr v : {re_low, re_high, im_low, im_high, spacing})
-            mpfr_clear(v);
-    }
+    explicit Bounds(long bits) : re_low(bits), re_high(bits), im_low(bits), im_high(bits), spacing(bits) {}
+    Mpfr re_low, re_high, im_low, im_high, spacing;
 };
 
 long link_bits(const LongLink &link) {
@@ -161,8 +160,7 @@ long link_bits(const LongLink &link) {
 
 // Centre +- span / 2 each way; an .orx picture's left and top exactly.
 void bounds_of(const LongLink &link, Bounds &b) {
-    mpfr_t half;
-    mpfr_init2(half, mpfr_get_prec(b.spacing));
+    Mpfr half(b.spacing.bits());
     if (link.deep) {
         const DeepSquare &s = link.deep_parameters.square;
         decimal_to_mpfr(s.span.c_str(), half);
@@ -182,19 +180,16 @@ void bounds_of(const LongLink &link, Bounds &b) {
         mpfr_sub(b.im_low, b.im_high, half, MPFR_RNDN);
         mpfr_set_ld(b.spacing, link.header.step, MPFR_RNDN);
     }
-    mpfr_clear(half);
 }
 
 // low >= outer_low - slack and high <= outer_high + slack.
 bool within(mpfr_srcptr low, mpfr_srcptr high, mpfr_srcptr outer_low, mpfr_srcptr outer_high,
             mpfr_srcptr slack) {
-    mpfr_t edge;
-    mpfr_init2(edge, mpfr_get_prec(slack));
+    Mpfr edge(mpfr_get_prec(slack));
     mpfr_sub(edge, outer_low, slack, MPFR_RNDD);
     bool ok = mpfr_greaterequal_p(low, edge) != 0;
     mpfr_add(edge, outer_high, slack, MPFR_RNDU);
     ok = ok && mpfr_lessequal_p(high, edge) != 0;
-    mpfr_clear(edge);
     return ok;
 }
 
@@ -226,4 +221,67 @@ int check_parents_hold(const LongChain &chain) {
                  printable(chain.links[k].name.c_str()).c_str(), printable(chain.links[k - 1].name.c_str()).c_str(),
                  printable(chain.links[k - 1].name.c_str()).c_str());
     return EXIT_FAILED;
+}
+
+namespace {
+
+// out is the picture called ancestor in the current folder: the same file,
+// or (gone or not) that name, ignoring case, in this folder.
+bool is_ancestor_path(const std::string &ancestor, const char *out) {
+    if (files_same(ancestor.c_str(), out))
+        return true;
+    const char *slash = std::strrchr(out, '/');
+    char here[PATH_MAX], there[PATH_MAX];
+    if (slash != nullptr) {
+        std::string folder = slash == out ? "/" : std::string(out, slash);
+        if (realpath(".", here) == nullptr || realpath(folder.c_str(), there) == nullptr ||
+            std::strcmp(here, there) != 0)
+            return false;
+    }
+    return strcasecmp(ancestor.c_str(), slash == nullptr ? out : slash + 1) == 0;
+}
+
+}  // namespace
+
+static std::string ancestor_in_folder(const char *name, const char *out) {
+    LongChain chain;
+    if (is_ancestor_path(name, out))
+        return name;
+    if (!read_long_chain(name, chain))
+        return "";
+    for (const LongLink &link : chain.links)
+        if (is_ancestor_path(link.name, out))
+            return link.name;
+    if (chain.end != CHAIN_COMPLETE && !chain.end_name.empty() && is_ancestor_path(chain.end_name, out))
+        return chain.end_name;
+    return "";
+}
+
+// A parent with a folder before its name is walked from that folder, where
+// its own parents' names are, and the current folder is given back after.
+std::string ancestor_at(const char *name, const char *out) {
+    const char *slash = std::strrchr(name, '/');
+    if (slash == nullptr)
+        return ancestor_in_folder(name, out);
+    std::string folder = slash == name ? "/" : std::string(name, slash);
+    int here = open(".", O_RDONLY | O_DIRECTORY);
+    std::string ancestor;
+    if (here >= 0 && chdir(folder.c_str()) == 0) {
+        ancestor = ancestor_in_folder(slash + 1, out);
+        if (fchdir(here) != 0)
+            std::perror("orxtool: cannot go back to the starting folder");
+    }
+    if (here >= 0)
+        close(here);
+    return ancestor;
+}
+
+int check_not_ancestor(const char *parent, const char *out) {
+    std::string ancestor = ancestor_at(parent, out);
+    if (ancestor.empty())
+        return EXIT_DONE;
+    if (strcasecmp(ancestor.c_str(), parent) == 0)
+        return refusal("the child would replace its own parent: ", out);
+    return refusal(("the child's trace would come round for ever: its parent traces back to " + ancestor + ": ").c_str(),
+                   out);
 }

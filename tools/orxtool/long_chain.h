@@ -49,3 +49,13 @@ std::string long_chain_text(const LongChain &chain, size_t from);
 size_t first_foreign_parent(const LongChain &chain);
 // EXIT_DONE, or EXIT_FAILED after saying which parent does not hold which child.
 int check_parents_hold(const LongChain &chain);
+
+// The picture of name's chain (name itself, a parent, or the one where the
+// walk stopped short: gone, damaged, unreadable) that out would be, ""
+// when none: out is that file, or a file of the current folder with its
+// name ignoring case. A child written there would make its own trace come
+// round for ever. name is in the current folder.
+std::string ancestor_at(const char *name, const char *out);
+// EXIT_DONE, or the refusal's status after saying that the child out would replace
+// its parent or a picture its parent traces back to (ancestor_at).
+int check_not_ancestor(const char *parent, const char *out);

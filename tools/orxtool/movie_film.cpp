@@ -12,6 +12,7 @@
 
 #include "exits.h"
 #include "file_checks.h"
+#include "part_lock.h"
 #include "platform/platform.h"
 #include "printable.h"
 
@@ -53,6 +54,26 @@ int run_ffmpeg(const MovieRequest &r, const char *dir, const char *temp) {
 
 std::string film_path(const char *dir) { return std::string(dir) + ".mp4"; }
 
+enum { FILM_NOT_PUBLISHED = -1 };
+
+// ffmpeg's status making the film in a temporary file that takes the
+// film's name when it is made (0), or FILM_NOT_PUBLISHED.
+int run_film_maker(const MovieRequest &r, const char *dir, const std::string &film) {
+    char temp[PATH_MAX];
+    int fd = temporary_create(film.c_str(), temp);
+    if (fd < 0)
+        return FILM_NOT_PUBLISHED;
+    close(fd);
+    int status = run_ffmpeg(r, dir, temp);
+    struct stat st;
+    if (status == 0 && (stat(temp, &st) != 0 || st.st_size == 0))
+        status = 1;
+    if (status == 0)
+        return temporary_publish(temp, film.c_str()) ? 0 : FILM_NOT_PUBLISHED;
+    temporary_discard(temp);
+    return status;
+}
+
 }  // namespace
 
 int check_film_output(const MovieRequest &r, const char *dir) {
@@ -67,27 +88,23 @@ int check_film_output(const MovieRequest &r, const char *dir) {
 }
 
 // The film goes to a temporary file beside DIR.mp4 that takes its name only
-// when ffmpeg has made it; a film asked for and not made is a failure.
+// when ffmpeg has made it, under the film's lock (which also clears what a
+// killed maker of the film left); a film asked for and not made is a
+// failure.
 int make_film(const MovieRequest &r, const char *dir) {
     std::string film = film_path(dir);
     int status = 127;
     if (r.video) {
-        char temp[PATH_MAX];
-        int fd = temporary_create(film.c_str(), temp);
-        if (fd < 0)
-            return cannot_write(film.c_str());
-        close(fd);
-        status = run_ffmpeg(r, dir, temp);
-        struct stat st;
-        if (status == 0 && (stat(temp, &st) != 0 || st.st_size == 0))
-            status = 1;
+        if (!film_lock(dir, film.c_str()))
+            return EXIT_FAILED;
+        status = run_film_maker(r, dir, film);
+        film_unlock();
         if (status == 0) {
-            if (!temporary_publish(temp, film.c_str()))
-                return cannot_write(film.c_str());
             std::printf("%s\n", film.c_str());
             return EXIT_DONE;
         }
-        temporary_discard(temp);
+        if (status == FILM_NOT_PUBLISHED)
+            return cannot_write(film.c_str());
         if (status != 127) {
             std::fprintf(stderr, "orxtool: ffmpeg could not make %s (status %d)\n", film.c_str(), status);
             return EXIT_FAILED;

@@ -1,6 +1,6 @@
 // The folder and the part lock of part_lock.h: flock on folder/.partK.lock,
 // taken without waiting. The descriptor is left open for the rest of the
-// run.
+// run. The film's lock, folder/.film.lock, is taken the same way.
 //
 // A lock file is removed only by a process that holds its lock, and only
 // while the name still reaches the file it locked; a process that locks a
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -94,6 +97,31 @@ std::string temporary_target(const std::string &name) {
     return name.substr(1, name.size() - 1 - tail);
 }
 
+// The lock file at path (made when missing) locked without waiting, as
+// long as path still names it (an assembly may remove it between the open
+// and the lock); -1 when a process holds it (busy) or after saying why not.
+int take_lock_file(const char *path, bool &busy) {
+    for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+        int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            std::fprintf(stderr, "orxtool: cannot make the lock %s: %s\n", path, std::strerror(errno));
+            return -1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            busy = errno == EWOULDBLOCK;
+            if (!busy)
+                std::fprintf(stderr, "orxtool: cannot lock %s: %s\n", path, std::strerror(errno));
+            close(fd);
+            return -1;
+        }
+        if (names_file(fd, path))
+            return fd;
+        close(fd);
+    }
+    std::fprintf(stderr, "orxtool: cannot lock %s: it keeps being removed\n", path);
+    return -1;
+}
+
 // Takes the lock of every part in the folder without waiting, into held;
 // false (with the ones taken closed and the held one named) when a part
 // runs.
@@ -148,25 +176,11 @@ bool check_folder(const char *folder) {
 
 bool lock_part(const char *folder, const Part &part) {
     std::string path = lock_path(folder, part.k);
-    for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            std::fprintf(stderr, "orxtool: cannot make the lock %s: %s\n", path.c_str(), std::strerror(errno));
-            return false;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK)
-                std::fprintf(stderr, "orxtool: part %ld is already running in %s\n", part.k, folder);
-            else
-                std::fprintf(stderr, "orxtool: cannot lock %s: %s\n", path.c_str(), std::strerror(errno));
-            close(fd);
-            return false;
-        }
-        if (names_file(fd, path.c_str()))
-            return true;
-        close(fd);  // an assembly removed the file between open and lock
-    }
-    std::fprintf(stderr, "orxtool: cannot lock %s: it keeps being removed\n", path.c_str());
+    bool busy = false;
+    if (take_lock_file(path.c_str(), busy) >= 0)
+        return true;
+    if (busy)
+        std::fprintf(stderr, "orxtool: part %ld is already running in %s\n", part.k, folder);
     return false;
 }
 
@@ -197,4 +211,50 @@ long remove_stale_temporaries(const char *folder, bool holding_own_part,
     for (int fd : held)
         close(fd);
     return removed;
+}
+
+namespace {
+
+const char film_lock_name[] = ".film.lock";
+int film_lock_fd = -1;        // held from film_lock to film_unlock
+std::string film_lock_path;
+
+// The temporary files beside path (at the end of its links) that are named
+// for it; how many were removed.
+long remove_temporaries_of(const char *path) {
+    char target[PATH_MAX];
+    if (!output_target(path, target))
+        return 0;
+    std::filesystem::path t(target);
+    std::string folder = t.has_parent_path() ? t.parent_path().string() : ".", name = t.filename().string();
+    long removed = 0;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+        if (temporary_target(entry.path().filename().string()) == name && entry.is_regular_file(error) &&
+            !entry.is_symlink(error))
+            removed += unlink(entry.path().c_str()) == 0 ? 1 : 0;
+    return removed;
+}
+
+}  // namespace
+
+bool film_lock(const char *folder, const char *film) {
+    film_lock_path = std::string(folder) + "/" + film_lock_name;
+    bool busy = false;
+    film_lock_fd = take_lock_file(film_lock_path.c_str(), busy);
+    if (busy)
+        std::fprintf(stderr, "orxtool: another process is making %s (it holds %s)\n", film, film_lock_path.c_str());
+    if (film_lock_fd < 0)
+        return false;
+    remove_temporaries_of(film);
+    return true;
+}
+
+void film_unlock(void) {
+    if (film_lock_fd < 0)
+        return;
+    if (names_file(film_lock_fd, film_lock_path.c_str()))
+        unlink(film_lock_path.c_str());
+    close(film_lock_fd);
+    film_lock_fd = -1;
 }

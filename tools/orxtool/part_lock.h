@@ -39,3 +39,13 @@ void remove_part_locks(const char *folder);
 // stay, said on standard error. Says how many it removed.
 long remove_stale_temporaries(const char *folder, bool holding_own_part,
                               const std::function<bool(const std::string &)> &ours);
+
+// The film's lock, .film.lock in the frames' folder, taken without waiting
+// by the process that makes the film beside it and held until film_unlock
+// (or the process's end); false after saying that another process makes
+// the film. While it is held no other process writes the film, so the
+// temporary files beside the film that are named for it are those of a
+// maker that was killed: film_lock removes them.
+bool film_lock(const char *folder, const char *film);
+// Removes the lock file while holding it, then lets it go.
+void film_unlock(void);

@@ -14,6 +14,7 @@
 #include "engine_run.h"
 #include "exits.h"
 #include "file_checks.h"
+#include "long_chain.h"
 #include "printable.h"
 #include "state/end_stop.h"
 #include "state/state.h"
@@ -151,12 +152,12 @@ std::vector<std::string> deep_of_zoom(const std::string &parent, const ZoomReque
             std::to_string(z.depth), png};
 }
 
-// The parent is never replaced by its own child (its trace would loop for
-// ever), and another picture only when asked for.
+// The parent and the pictures it traces back to are never replaced by the
+// child (its trace would loop for ever), and another picture only when
+// asked for.
 int check_output(const char *parent, const char *name, bool force) {
-    if (files_same(parent, name))
-        return refusal("the child would replace its own parent: ", name);
-    return check_replace(name, force);
+    int status = check_not_ancestor(parent, name);
+    return status == EXIT_DONE ? check_replace(name, force) : status;
 }
 
 int run_zoom(int argc, char **argv) {
