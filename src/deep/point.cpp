@@ -124,7 +124,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_im = s->a_re * z_im + s->a_im * z_re + s->b_re * dc_im + s->b_im * dc_re;
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
-            error = a_size * error + rounding * static_cast<B>(0) * (a_size * z_bound + b_size * dc_charge);
+            error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
             watched = false;  // the watch follows an orbit step by step only
             m += skip;
             n += static_cast<int32_t>(skip);
