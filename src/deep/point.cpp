@@ -10,7 +10,6 @@
 
 #include "deep/deep.h"
 #include "deep/doubt.h"
-#include "deep/interior.h"
 #include "engine/smooth.h"
 
 namespace {
@@ -77,8 +76,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     const B dc_charge = static_cast<B>(std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / ROUNDING_BOUND);
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
     B error = 0;
-    bool unsure = false, watched = interior_in_use(), inside = false;
-    InteriorWatch<long double> watch;
+    bool unsure = false;
     long m = 0;
     int32_t n = 0;
     while (n <= work.depth) {
@@ -92,24 +90,13 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         B w2_bound = static_cast<B>(w2);
         if (may_escape(w2_bound, error + static_cast<B>(ESCAPE_MARGIN)))
             unsure = true;
-        long double w_size = interior_size(w2), room = 0;
-        watched = watched && !watch.lost;
-        if (watched) {
-            room = INTERIOR_ROOM_80 * (std::fabs(Z_re[m]) + std::fabs(Z_im[m]) + std::fabs(z_re) + std::fabs(z_im));
-            if (interior_at(watch, n, Wide{w_re, 0}, Wide{w_im, 0}, w_size, room)) {
-                inside = true;
-                break;
-            }
-        }
         long double z2 = z_re * z_re + z_im * z_im;
-        B rebase = 0;
         if (m == length || w2 < z2) {
             z_re = w_re;
             z_im = w_im;
             z2 = w2;
             m = 0;
-            rebase = rounding * 2;
-            error += rebase;
+            error += rounding * 2;
         }
         long skip = 0;
         const BilinearStep *s = nullptr;
@@ -125,7 +112,6 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
             error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
-            watched = false;  // the watch follows an orbit step by step only
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -137,18 +123,13 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
         // 80-bit), 4u |z|^2 for z^2, 2u |dc| and c's error (docs/deep_numerics.md).
-        B charge = rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
-        error = 2 * std::sqrt(w2_bound) * error + charge;
-        if (watched)
-            interior_step(watch, w_size, room, rebase > 0 ? room : 0.0L, static_cast<long double>(charge));
+        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
         ++m;
         ++n;
     }
-    if (inside)
-        return PointResult{work.depth + 1, 0.0, false};
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;
     B w2 = static_cast<B>(w_re * w_re + w_im * w_im);
@@ -185,9 +166,6 @@ struct PairKind<long double> {
     static constexpr long double SMALLEST = 0;
     // What a step may lose to underflow.
     static constexpr long double UNDERFLOW = 0;
-    static constexpr long double INTERIOR_ROOM = INTERIOR_ROOM_WIDE;
-    // Watched for interior points (deep/interior.h).
-    static constexpr bool WATCHED = true;
 };
 
 template <>
@@ -198,10 +176,6 @@ struct PairKind<double> {
     static constexpr double TEST = NARROW_TEST;
     static constexpr double SMALLEST = NARROW_SMALLEST;
     static constexpr double UNDERFLOW = NARROW_UNDERFLOW;
-    static constexpr double INTERIOR_ROOM = static_cast<double>(INTERIOR_ROOM_NARROW);
-    // Not watched: their steps, in lanes, are cheap enough that the watch
-    // cost more than its proofs saved (docs/deep_speed.md).
-    static constexpr bool WATCHED = false;
 };
 
 // As perturbed_point, each value a pair of T, after the start (WideStart)
@@ -233,8 +207,6 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
         }
     }
     o.n = static_cast<int32_t>(o.m);
-    o.watched = K::WATCHED && interior_in_use();
-    o.watch.bound = o.error;
     return o;
 }
 
@@ -253,22 +225,12 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         return false;
     if (may_escape(w2, o.error + K::TEST))
         o.unsure = true;
-    T w_size = interior_size(w2), room = 0;
-    o.watched = o.watched && !o.watch.lost;
-    if (o.watched) {
-        room = K::INTERIOR_ROOM * (std::fabs(Z_re.hi) + std::fabs(Z_im.hi) + std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi));
-        if (interior_at(o.watch, o.n, o.w_re, o.w_im, w_size, room)) {
-            o.inside = true;
-            return false;
-        }
-    }
-    T z2 = o.z_re.hi * o.z_re.hi + o.z_im.hi * o.z_im.hi, rebase = 0;
+    T z2 = o.z_re.hi * o.z_re.hi + o.z_im.hi * o.z_im.hi;
     if (o.m == orbit.length || w2 < z2) {
         o.z_re = o.w_re;
         o.z_im = o.w_im;
         o.m = 0;
-        rebase = pair_rounding<T> * 2;
-        o.error += rebase;
+        o.error += pair_rounding<T> * 2;
         Z_re = Pair<T>{0, 0};
         Z_im = Pair<T>{0, 0};
     }
@@ -278,11 +240,8 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         o.in_range = false;
         return false;
     }
-    T gained = pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_charge);
-    o.error = 2 * std::sqrt(w2) * o.error + gained + K::UNDERFLOW;
-    T charge = gained + K::UNDERFLOW;
-    if (o.watched)
-        interior_step(o.watch, w_size, room, rebase > 0 ? room : T{0}, charge);
+    o.error = 2 * std::sqrt(w2) * o.error +
+              pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_charge) + K::UNDERFLOW;
     // 2 Z z + z^2 in four products, with W = Z + z:
     // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
     Factor<T> zr = factor(o.z_re), zi = factor(o.z_im);
@@ -297,8 +256,6 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
 template <class T>
 PointResult pair_end(const PointWork &work, const PairOrbit<T> &o) {
     using K = PairKind<T>;
-    if (o.inside)
-        return PointResult{work.depth + 1, 0.0, false};
     PointResult result{o.n, point_escape_value(work, o.n, o.w_re.hi, o.w_im.hi, o.dc_re_80, o.dc_im_80), false};
     bool escaped = o.n <= work.depth;
     T w2 = o.w_re.hi * o.w_re.hi + o.w_im.hi * o.w_im.hi;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "deep/bilinear.h"
-#include "deep/interior.h"
 #include "deep/reference.h"
 #include "deep/wide.h"
 #include "deep/wide_start.h"
@@ -88,10 +87,6 @@ struct PairOrbit {
     bool unsure, in_range;
     long m;     // reference iteration
     int32_t n;  // the count so far
-    // Whether the orbit is watched for an attracting cycle, and proven
-    // never to escape (deep/interior.h).
-    bool watched, inside;
-    InteriorWatch<T> watch;
 };
 using NarrowOrbit = PairOrbit<double>;
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deep/interior.h"
 #include "deep/mpfr_value.h"
+#include "deep/point.h"
 
 namespace {
 
@@ -107,10 +109,25 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
 }
 
 int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double &z_re, long double &z_im) {
-    Work w(std::max(mpfr_get_prec(c_re), mpfr_get_prec(c_im)));
+    long bits = std::max(mpfr_get_prec(c_re), mpfr_get_prec(c_im));
+    Work w(bits);
+    // Watched for an attracting cycle (deep/interior.h): each step is off
+    // by the charge of a reference step and of c rounded at these bits, the
+    // 80-bit W the watch reads by its own rounding.
+    InteriorWatch<long double> watch;
+    watch.lost = !interior_in_use();
+    long double c_size = std::fabs(mpfr_get_ld(c_re, MPFR_RNDN)) + std::fabs(mpfr_get_ld(c_im, MPFR_RNDN));
+    long double charge = c_error_for(bits, bits, c_size);
     z_re = z_im = 0;
     int32_t n = 0;
     while (n <= depth && z_re * z_re + z_im * z_im < 4.0L) {
+        if (!watch.lost) {
+            long double w_size = interior_size(z_re * z_re + z_im * z_im);
+            long double room = INTERIOR_ROOM_80 * (std::fabs(z_re) + std::fabs(z_im));
+            if (interior_at(watch, n, Wide{z_re, 0}, Wide{z_im, 0}, w_size, room))
+                return depth + 1;
+            interior_step(watch, w_size, room, 0.0L, charge);
+        }
         step(w, c_re, c_im);
         ++n;
         z_re = mpfr_get_ld(w.re, MPFR_RNDN);

@@ -1,8 +1,8 @@
 // Points proven never to escape (deep/interior.h): the watch proves the
 // orbits an attracting cycle has caught and never one that escapes late
-// beside a cardioid or a bulb; in the passes of a deep square centred on a
-// nucleus it ends orbits early at depth + 1, the count plain MPFR at 1,024
-// more bits gives; and the picture is the same with the proofs and
+// beside a cardioid or a bulb; in the fine pass and a point's own orbit
+// on a deep square centred on a nucleus it ends orbits early at depth + 1,
+// the count plain MPFR at 1,024 more bits gives; and the picture is the same with the proofs and
 // without (ORX_DEEP_INTERIOR=0).
 #include <gtest/gtest.h>
 
@@ -17,10 +17,9 @@
 #include "deep/deep.h"
 #include "deep/interior.h"
 #include "deep/mpfr_value.h"
-#include "deep/narrow_lanes.h"
+#include "deep/fine.h"
 #include "deep/point.h"
 #include "deep/reference.h"
-#include "deep/wide_start.h"
 #include "engine/workers.h"
 #include "plain/plain_iteration.h"
 
@@ -98,67 +97,59 @@ TEST(Interior, ProvesAttractingCyclesAndNoPointThatEscapes) {
 const DeepSquare nucleus{"-0.7446627937374160037604532640032080162638493390931610483",
                          "0.09414213575312255750086301460721588100431185585679694081", "1e-26", 60000, 0};
 
-struct Steps {
-    long last = -1;
-};
+void on_step(void *context, long n, mpfr_srcptr, mpfr_srcptr, long double) { *static_cast<long *>(context) = n; }
 
-void on_step(void *context, long n, Wide, Wide, long double) { static_cast<Steps *>(context)->last = n; }
-
-// The 80-bit pass without bilinear steps and the long double pairs on a
-// grid of the nucleus's square: a point whose orbit stopped before the depth with count depth + 1
-// was proven inside; each such count is plain MPFR's at 1,024 more bits.
+// The fine pass on a grid of the nucleus's square (its reference at 256
+// bits more, as the passes take it): a point whose orbit stopped before
+// the depth with count depth + 1 was proven inside, and each such count is
+// plain MPFR's at 1,024 more bits; so is the count of its own orbit
+// (own_count, the rounds' last word), watched as well.
 TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     constexpr int SIZE = 9;
-    long bits = deep_precision(nucleus, SIZE);
-    Mpfr re(bits + 64), im(bits + 64), half(bits + 64), hi64(64), rest(bits + 64);
+    long bits = deep_precision(nucleus, SIZE) + 256;
+    Mpfr re(bits), im(bits), half(bits);
     ASSERT_TRUE(decimal_to_mpfr(nucleus.re.c_str(), re));
     ASSERT_TRUE(decimal_to_mpfr(nucleus.im.c_str(), im));
     ASSERT_TRUE(decimal_to_mpfr(nucleus.span.c_str(), half));
     mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
     ReferenceOrbit orbit{};
-    ASSERT_TRUE(compute_reference(re, im, nucleus.depth, orbit, nullptr, true));
-    narrow_orbit(orbit);
+    ASSERT_TRUE(compute_reference(re, im, nucleus.depth, orbit, nullptr, false, FINE_BITS));
+    FineStart start;
+    build_fine_start(orbit, mpfr_get_ld(half, MPFR_RNDN), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    nucleus.depth, false};
-    work.c_error = c_error_for(bits + 64, bits + 64, std::fabs(work.centre_re) + std::fabs(work.centre_im));
-    // The pairs begin from their linear start, as in the passes.
-    WideStart start;
-    build_wide_start(orbit, 0, start);
-    work.start = &start;
-    Wide h = wide_of_mpfr(half, hi64, rest);
+    work.c_error = c_error_for(bits, bits, std::fabs(work.centre_re) + std::fabs(work.centre_im));
 
-    std::vector<Wide> dc_re, dc_im;
     std::vector<int> is, js;
     for (int j = 0; j < SIZE; ++j)
         for (int i = 0; i < SIZE; ++i) {
-            dc_re.push_back(h * wide_of(2 * i - (SIZE - 1)));
-            dc_im.push_back(h * wide_of((SIZE - 1) - 2 * j));
             is.push_back(i);
             js.push_back(j);
         }
-    std::vector<PointResult> lanes(dc_re.size());
-    narrow_points(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
     std::vector<int32_t> plain = plain_counts(nucleus, SIZE, is, js, bits + 1024, 4);
-    // The double pairs are not watched; the lanes still end every orbit as
-    // narrow_point does.
-    for (size_t k = 0; k < dc_re.size(); ++k) {
-        PointResult p = narrow_point(work, dc_re[k], dc_im[k]);
-        EXPECT_EQ(lanes[k].count, p.count) << "point " << k;
-        EXPECT_EQ(lanes[k].doubtful, p.doubtful) << "point " << k;
-    }
-    for (PointKind kind : {POINT_80, POINT_WIDE}) {
-        long proven = 0;
-        for (size_t k = 0; k < dc_re.size(); ++k) {
-            Steps steps;
-            PointResult p = traced_point(work, kind, dc_re[k], dc_im[k], OrbitTrace{on_step, &steps});
-            if (p.count > nucleus.depth && steps.last < nucleus.depth) {
-                ++proven;
-                EXPECT_FALSE(p.doubtful);
-                EXPECT_EQ(plain[k], nucleus.depth + 1) << "kind " << kind << ", point " << k;
-            }
+    long proven = 0, inside = 0;
+    Mpfr c_re(bits), c_im(bits);
+    for (size_t k = 0; k < is.size(); ++k) {
+        FineScratch s;
+        mpfr_mul_si(s.dc_re, half, 2 * is[k] - (SIZE - 1), MPFR_RNDN);
+        mpfr_mul_si(s.dc_im, half, (SIZE - 1) - 2 * js[k], MPFR_RNDN);
+        long last = -1;
+        FineTrace trace{on_step, &last};
+        PointResult p = fine_point(work, start, s, &trace);
+        if (p.count > nucleus.depth && last < nucleus.depth) {
+            ++proven;
+            EXPECT_FALSE(p.doubtful) << "point " << k;
+            EXPECT_EQ(plain[k], nucleus.depth + 1) << "point " << k;
         }
-        EXPECT_GT(proven, 0) << "kind " << kind << ": no point proven inside";
+        mpfr_add(c_re, re, s.dc_re, MPFR_RNDN);
+        mpfr_add(c_im, im, s.dc_im, MPFR_RNDN);
+        long double z_re = 0, z_im = 0;
+        int32_t own = own_count(c_re, c_im, nucleus.depth, z_re, z_im);
+        inside += own > nucleus.depth;
+        EXPECT_EQ(own, plain[k]) << "point " << k;
     }
+    EXPECT_GT(proven, 0) << "no point proven inside";
+    EXPECT_GT(inside, 0);
 }
 
 // Scoped ORX_DEEP_INTERIOR.
