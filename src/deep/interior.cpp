@@ -54,7 +54,5 @@ T interior_next_radius(InteriorWatch<T> &w, T d) {
     return w.shrank > 0 ? std::sqrt(w.shrank * w.grew) : w.r0 / 16;
 }
 
-template void interior_begin<double>(InteriorWatch<double> &, long, Narrow, Narrow, double);
 template void interior_begin<long double>(InteriorWatch<long double> &, long, Wide, Wide, long double);
-template double interior_next_radius<double>(InteriorWatch<double> &, double);
 template long double interior_next_radius<long double>(InteriorWatch<long double> &, long double);

@@ -13,10 +13,11 @@
 // the proof rests on nothing but the charges of each step
 // (docs/deep_numerics.md, "Interior points").
 //
-// A pass keeps an InteriorWatch per orbit, calls interior_at at each step's
-// W and interior_step with the step's charges; a watch that is lost (its
-// bound reached |w| = 2, or the orbit took a step it cannot follow) proves
-// nothing more.
+// An orbit keeps an InteriorWatch, calls interior_at at each step's W and
+// interior_step with the step's charges; a watch that is lost (its bound
+// reached |w| = 2) proves nothing more. The fine pass and a point's own
+// MPFR orbit watch; cheaper arithmetics do not (the watch would cost about
+// what their steps do).
 #pragma once
 
 #include <cmath>
@@ -24,14 +25,10 @@
 
 #include "deep/wide.h"
 
-// The distance of the W a pass computed from the value its bound follows
-// (the reference's exact Z plus z), per unit of |Z| + |z| summed: 80-bit,
-// W = Z + z rounded with Z rounded to 80-bit (2u); long double pairs, the
-// pair sum and Z's low part (5 2^-128); double pairs (6 2^-106). Twice
-// each (docs/deep_numerics.md, "Interior points").
+// The distance of the 80-bit W the watch reads from the value its bound
+// follows: 2^-64 of |W| a part, twice (docs/deep_numerics.md, "Interior
+// points").
 inline constexpr long double INTERIOR_ROOM_80 = 0x1p-61L;
-inline constexpr long double INTERIOR_ROOM_WIDE = 0x1p-124L;
-inline constexpr long double INTERIOR_ROOM_NARROW = 0x1p-102L;
 // The radius's own roundings over a period (positive terms only, at most
 // 2^30 steps of four operations).
 inline constexpr long double INTERIOR_RADIUS_ROOM = 0x1p-20L;
@@ -76,10 +73,9 @@ void interior_begin(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im, T r
 template <class T>
 T interior_next_radius(InteriorWatch<T> &w, T d);
 
-// At step n's W = (w_re, w_im) of size w_size (|W| of the high parts, a
-// little more than the square root of their square sum), room
-// the kind's INTERIOR_ROOM times |Z| + |z| of the sum it came from: true
-// when the orbit is proven never to escape.
+// At step n's W = (w_re, w_im) of size w_size (interior_size of the square
+// sum of the parts read), its distance from the value the bound follows at
+// most room: true when the orbit is proven never to escape.
 template <class T>
 inline bool interior_at(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im, T w_size, T room) {
     if (!(w_size + room + w.bound < 2)) {
@@ -116,9 +112,8 @@ inline bool interior_at(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im,
 }
 
 // The step from W (of size w_size, room as above) to the next: rebase
-// is what rebasing before the step costs (the kind's INTERIOR_ROOM times
-// |Z| + |z| summed, 0 without), charge what the step's own roundings and
-// c's error do (the orbit's bound's charge).
+// is what rebasing before the step costs (0 without), charge what the
+// step's own roundings and c's error do (the orbit's bound's charge).
 template <class T>
 inline void interior_step(InteriorWatch<T> &w, T w_size, T room, T rebase, T charge) {
     T g = 2 * (w_size + room) + w.bound + rebase;
