@@ -103,7 +103,8 @@ void on_step(void *context, long n, mpfr_srcptr, mpfr_srcptr, long double) { *st
 // bits more, as the passes take it): a point whose orbit stopped before
 // the depth with count depth + 1 was proven inside, and each such count is
 // plain MPFR's at 1,024 more bits; so is the count of its own orbit
-// (own_count, the rounds' last word), watched as well.
+// (own_count, the rounds' last word), watched as well, and a tile's
+// reference of the nucleus ends where it is proven.
 TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     constexpr int SIZE = 9;
     long bits = deep_precision(nucleus, SIZE) + 256;
@@ -150,6 +151,23 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     }
     EXPECT_GT(proven, 0) << "no point proven inside";
     EXPECT_GT(inside, 0);
+    // A tile's reference of the nucleus itself ends where it is proven; one
+    // of an escaping corner runs to its escape.
+    for (int k_re : {0, -(SIZE - 1)}) {
+        mpfr_mul_si(c_re, half, k_re, MPFR_RNDN);
+        mpfr_mul_si(c_im, half, -k_re, MPFR_RNDN);  // the top left corner, point 0
+        mpfr_add(c_re, c_re, re, MPFR_RNDN);
+        mpfr_add(c_im, c_im, im, MPFR_RNDN);
+        ReferenceOrbit own{};
+        bool proved = false;
+        ASSERT_TRUE(compute_reference(c_re, c_im, nucleus.depth, own, nullptr, false, 0, &proved));
+        size_t corner = static_cast<size_t>(k_re == 0 ? is.size() / 2 : 0);
+        EXPECT_EQ(proved, plain[corner] > nucleus.depth) << "offset " << k_re;
+        if (proved)
+            EXPECT_LT(own.length, nucleus.depth) << "offset " << k_re;
+        else
+            EXPECT_EQ(own.length, plain[corner]) << "offset " << k_re;
+    }
 }
 
 // Scoped ORX_DEEP_INTERIOR.
