@@ -186,7 +186,10 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     // As long as the tile's orbits last, with room for them to last longer.
     int32_t longest = r.picture->counts[deepest];
     int32_t limit = longest > r.depth ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
-    compute_reference(re, im, limit, orbit, nullptr);
+    // Where the deepest point's own orbit is proven never to escape, it ends
+    // there: that point's count is settled, and the others rebase onto it.
+    bool inside = false;
+    compute_reference(re, im, limit, orbit, nullptr, false, 0, &inside);
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
     work.double_bound = double_bound_for(2 * r.half_80);
@@ -194,7 +197,9 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     for (size_t at : points) {
         PointResult p = perturbed_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                         static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
-        if (at == deepest && p.doubtful && r.last_round)
+        if (at == deepest && inside)
+            p = PointResult{r.depth + 1, 0.0, false};
+        else if (at == deepest && p.doubtful && r.last_round)
             p = settled_point(r, work, k_re, k_im, re.bits(), p);
         keep_point(*r.picture, at, p, r.smooth);
     }
