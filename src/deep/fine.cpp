@@ -139,7 +139,7 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
         long double z_size = std::fabs(zr) + std::fabs(zi);
         long double Z_size = std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]);
         long double gained = FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
-        error = 2 * std::sqrt(w2) * error + gained + work.c_error;
+        error = (2 * std::sqrt(w2) + error) * error + gained + work.c_error;
         if (watched)
             interior_step(watch, w_size, room, rebase, gained + work.c_error);
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im) + dc_re

@@ -3,9 +3,8 @@
 // rounding of W = Z + z itself) in each arithmetic (80-bit with and without the
 // bilinear steps, both pairs with their linear start, four doubles with the
 // fine start and their own scale, MPFR at the fine pass's bits with its
-// own), with W the orbit of the same c iterated in
-// MPFR at 1,024 bits more, while the bound is below 2^-10 (the first-order
-// limit, past which the point is in doubt anyway).
+// own), with W the orbit of the same c iterated in MPFR at 1,024 bits more,
+// while the bound is below 2^-10 (past which the point is in doubt anyway).
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
