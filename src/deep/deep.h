@@ -46,7 +46,7 @@ enum DeepMethod {
 
 // The stages of a render, in the order they run (a reference orbit is
 // computed again, at more bits, for the passes after the first).
-enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_NARROW, DEEP_STAGE_WIDE, DEEP_STAGE_FINE, DEEP_STAGE_REPAIR };
+enum DeepStage { DEEP_STAGE_REFERENCE, DEEP_STAGE_POINTS, DEEP_STAGE_NARROW, DEEP_STAGE_QUAD, DEEP_STAGE_FINE, DEEP_STAGE_REPAIR };
 
 // How far the whole computation is (deep/render_progress.h): fraction of
 // it done, 0 ... 1, never going back, and the seconds it is estimated to

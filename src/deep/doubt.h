@@ -5,8 +5,8 @@
 // (docs/deep_numerics.md, "Escape tests").
 #pragma once
 
-// The bound is first-order (an error's square is left out), which holds
-// while the error is this small; an orbit whose bound passes it is in doubt.
+// A point whose bound passes this is in doubt: its count is left to a pass
+// of more bits long before the bound could reach the escape radius's size.
 inline constexpr long double DOUBT = 0x1p-10L;
 
 // An |W|^2 = w2 below 4 that the true orbit could have at or above 4: |W|

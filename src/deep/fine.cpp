@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "deep/doubt.h"
+#include "deep/interior.h"
 #include "deep/mpfr_value.h"
 #include "deep/wide_start.h"
 
@@ -76,18 +77,27 @@ void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart
     build_linear_start(orbit, dc_min, arith, start);
 }
 
+long double fine_start_bound(const FineStart &start, long m, long double z_size, long double c_error) {
+    long double b_size = size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]);
+    return start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING, z_size, b_size, c_error);
+}
+
+long fine_started_delta(const FineStart &start, FineScratch &s) {
+    long m = linear_start_at(start.reach, size_of(s.dc_re, s.dc_im));
+    complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
+                    s.dc_re, s.dc_im, s.a, s.t);
+    return m;
+}
+
 PointResult fine_point(const PointWork &work, const FineStart &start, FineScratch &s, const FineTrace *trace) {
     const ReferenceOrbit &orbit = *work.orbit;
     const long length = static_cast<long>(orbit.fine_re.size()) - 1;
     const long double dc_size = size_of(s.dc_re, s.dc_im);
-    long m = linear_start_at(start.reach, dc_size);
-    complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
-                    s.dc_re, s.dc_im, s.a, s.t);
-    long double error = start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING,
-                                                 size_of(s.z_re, s.z_im),
-                                                 size_of(start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)]),
-                                                 work.c_error);
-    bool unsure = false;
+    long m = fine_started_delta(start, s);
+    long double error = fine_start_bound(start, m, size_of(s.z_re, s.z_im), work.c_error);
+    bool unsure = false, watched = interior_in_use(), inside = false;
+    InteriorWatch<long double> watch;
+    watch.bound = error;
     int32_t n = static_cast<int32_t>(m);
     long double w_re = 0, w_im = 0;
     while (n <= work.depth) {
@@ -103,6 +113,19 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
         if (may_escape(w2, error + FINE_TEST))
             unsure = true;
         long double zr = mpfr_get_ld(s.z_re, MPFR_RNDN), zi = mpfr_get_ld(s.z_im, MPFR_RNDN);
+        long double w_size = interior_size(w2), room = 0;
+        watched = watched && !watch.lost;
+        if (watched) {
+            // W rounded to 80-bit, and the sum it came from at FINE_BITS.
+            room = INTERIOR_ROOM_80 * (std::fabs(w_re) + std::fabs(w_im)) +
+                   FINE_ROUNDING * (std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]) +
+                                    std::fabs(zr) + std::fabs(zi));
+            if (interior_at(watch, n, Wide{w_re, 0}, Wide{w_im, 0}, w_size, room)) {
+                inside = true;
+                break;
+            }
+        }
+        long double rebase = 0;
         if (m == length || w2 < zr * zr + zi * zi) {
             mpfr_set(s.z_re, s.w_re, MPFR_RNDN);
             mpfr_set(s.z_im, s.w_im, MPFR_RNDN);
@@ -110,12 +133,15 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
             zi = w_im;
             m = 0;
             error += FINE_ROUNDING * 2;
+            rebase = room;
         }
         mpfr_srcptr Z_re = orbit.fine_re[static_cast<size_t>(m)], Z_im = orbit.fine_im[static_cast<size_t>(m)];
         long double z_size = std::fabs(zr) + std::fabs(zi);
         long double Z_size = std::fabs(orbit.re[static_cast<size_t>(m)]) + std::fabs(orbit.im[static_cast<size_t>(m)]);
-        error = 2 * std::sqrt(w2) * error + FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size) +
-                work.c_error;
+        long double gained = FINE_ROUNDING * (4 * Z_size * z_size + 2 * z_size * z_size + dc_size);
+        error = (2 * std::sqrt(w2) + error) * error + gained + work.c_error;
+        if (watched)
+            interior_step(watch, w_size, room, rebase, gained + work.c_error);
         // re: z_re (Z_re + W_re) - z_im (Z_im + W_im) + dc_re
         mpfr_add(s.a, Z_re, s.w_re, MPFR_RNDN);
         mpfr_add(s.b, Z_im, s.w_im, MPFR_RNDN);
@@ -128,6 +154,8 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
         ++m;
         ++n;
     }
+    if (inside)
+        return PointResult{work.depth + 1, 0.0, false};
     long double dc_re = mpfr_get_ld(s.dc_re, MPFR_RNDN), dc_im = mpfr_get_ld(s.dc_im, MPFR_RNDN);
     PointResult result{n, point_escape_value(work, n, w_re, w_im, dc_re, dc_im), false};
     bool escaped = n <= work.depth;

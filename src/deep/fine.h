@@ -26,6 +26,10 @@ using FineStart = LinearStart<MpfrArray>;
 // dc_min (build_linear_start).
 void build_fine_start(const ReferenceOrbit &orbit, long double dc_min, FineStart &start);
 
+// The bound of a delta of size z_size started at iteration m of the start
+// (start_error with the fine start's tolerance and rounding).
+long double fine_start_bound(const FineStart &start, long m, long double z_size, long double c_error);
+
 // Numbers of FINE_BITS a thread works with.
 struct FineScratch {
     Mpfr dc_re{FINE_BITS}, dc_im{FINE_BITS}, z_re{FINE_BITS}, z_im{FINE_BITS}, w_re{FINE_BITS}, w_im{FINE_BITS},
@@ -38,6 +42,10 @@ struct FineTrace {
     void (*step)(void *context, long n, mpfr_srcptr w_re, mpfr_srcptr w_im, long double error);
     void *context;
 };
+
+// The delta at the start's end: s.z = B(m) dc for dc = (s.dc_re, s.dc_im),
+// with m the iteration returned.
+long fine_started_delta(const FineStart &start, FineScratch &s);
 
 // The point c = C + dc with dc = (s.dc_re, s.dc_im), set by the caller,
 // against work.orbit's fine parts; doubtful when even this bound grew too

@@ -3,9 +3,9 @@
 // the lanes of AVX-512 registers where the processor has them, else four
 // in those of AVX2, each lane taking the list's next point as soon as its
 // own ends. Every lane does exactly the operations narrow_point does, in
-// the same order (no fused multiply-add, the same Dekker products), so the
-// counts and the verdicts are narrow_point's, bit for bit. Where the
-// processor has neither, or ORX_DEEP_LANES=0 is in the environment, the
+// the same order (the same two-products by a fused multiply-subtract), so
+// the counts and the verdicts are narrow_point's, bit for bit. Where the
+// processor has neither (AVX2 is taken with FMA only), or ORX_DEEP_LANES=0 is in the environment, the
 // points go through narrow_point one by one; ORX_DEEP_LANES=4 takes the
 // AVX2 lanes where AVX-512 is there too.
 #pragma once

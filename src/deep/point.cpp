@@ -96,7 +96,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         long double z_size = std::fabs(z_re) + std::fabs(z_im);
         if (work.bilinear != nullptr) {
             long room = work.depth + 1L - n, ahead = length - m;
-            s = bilinear_lookup(*work.bilinear, m, z_size, room < ahead ? room : ahead, skip);
+            s = bilinear_lookup(*work.bilinear, m, z_size + static_cast<long double>(error), room < ahead ? room : ahead, skip);
         }
         B z_bound = static_cast<B>(z_size);
         if (s != nullptr) {
@@ -116,7 +116,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
         // 80-bit), 4u |z|^2 for z^2, 2u |dc| and c's error (docs/deep_numerics.md).
-        error = 2 * std::sqrt(w2_bound) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
+        error = (2 * std::sqrt(w2_bound) + error) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -233,7 +233,7 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         o.in_range = false;
         return false;
     }
-    o.error = 2 * std::sqrt(w2) * o.error +
+    o.error = (2 * std::sqrt(w2) + o.error) * o.error +
               pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_charge) + K::UNDERFLOW;
     // 2 Z z + z^2 in four products, with W = Z + z:
     // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cmath>
 
+#include "deep/interior.h"
 #include "deep/mpfr_value.h"
+#include "deep/point.h"
 
 namespace {
 
@@ -70,10 +72,39 @@ void step(Work &w, mpfr_srcptr c_re, mpfr_srcptr c_im) {
     mpfr_add(w.re, w.re, c_re, MPFR_RNDN);
 }
 
+// A point's own orbit watched for an attracting cycle (deep/interior.h):
+// each step is off by the charge of a reference step and of c rounded at
+// the orbit's bits (c_error_for), the 80-bit W the watch reads by its own
+// rounding.
+class OwnWatch {
+public:
+    OwnWatch(mpfr_srcptr c_re, mpfr_srcptr c_im, bool wanted) {
+        watch_.lost = !wanted || !interior_in_use();
+        long bits = std::max(mpfr_get_prec(c_re), mpfr_get_prec(c_im));
+        long double c_size = std::fabs(mpfr_get_ld(c_re, MPFR_RNDN)) + std::fabs(mpfr_get_ld(c_im, MPFR_RNDN));
+        charge_ = c_error_for(bits, bits, c_size);
+    }
+    // At step n's W (before the step): proven never to escape.
+    bool proves(long n, long double w_re, long double w_im) {
+        if (watch_.lost)
+            return false;
+        long double w_size = interior_size(w_re * w_re + w_im * w_im);
+        long double room = INTERIOR_ROOM_80 * (std::fabs(w_re) + std::fabs(w_im));
+        if (interior_at(watch_, n, Wide{w_re, 0}, Wide{w_im, 0}, w_size, room))
+            return true;
+        interior_step(watch_, w_size, room, 0.0L, charge_);
+        return false;
+    }
+
+private:
+    InteriorWatch<long double> watch_;
+    long double charge_ = 0;
+};
+
 }  // namespace
 
 bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       const ReferenceTick *tick, bool wide, mpfr_prec_t fine_bits) {
+                       const ReferenceTick *tick, bool wide, mpfr_prec_t fine_bits, bool *inside) {
     mpfr_prec_t precision = mpfr_get_prec(c_re) > mpfr_get_prec(c_im) ? mpfr_get_prec(c_re)
                                                                         : mpfr_get_prec(c_im);
     Work w(precision);
@@ -95,9 +126,14 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
         orbit.fine_re.push(w.re);
         orbit.fine_im.push(w.im);
     }
+    OwnWatch watch(c_re, c_im, inside != nullptr);
     long n = 0;
     bool going = true;
     while (going && n < limit) {
+        if (watch.proves(n, orbit.re.back(), orbit.im.back())) {
+            *inside = true;
+            break;
+        }
         step(w, c_re, c_im);
         ++n;
         if (fine_bits > 0) {
@@ -126,9 +162,12 @@ bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, Refere
 
 int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double &z_re, long double &z_im) {
     Work w(std::max(mpfr_get_prec(c_re), mpfr_get_prec(c_im)));
+    OwnWatch watch(c_re, c_im, true);
     z_re = z_im = 0;
     int32_t n = 0;
     while (n <= depth && z_re * z_re + z_im * z_im < 4.0L) {
+        if (watch.proves(n, z_re, z_im))
+            return depth + 1;
         step(w, c_re, c_im);
         ++n;
         z_re = mpfr_get_ld(w.re, MPFR_RNDN);

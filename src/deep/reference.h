@@ -51,7 +51,8 @@ Wide wide_of_mpfr(mpfr_srcptr x, mpfr_ptr hi64, mpfr_ptr rest);
 
 // The count of c = (c_re, c_im) by its own orbit at the precision of c_re,
 // as a reference orbit of it would give it: the steps until the 80-bit
-// values of Z have |Z|^2 >= 4, or depth + 1; z_re and z_im: the Z it
+// values of Z have |Z|^2 >= 4, or depth + 1, at once where the orbit is
+// proven never to escape (deep/interior.h); z_re and z_im: the Z it
 // escaped at.
 int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double &z_re, long double &z_im);
 
@@ -63,7 +64,10 @@ struct ReferenceTick {
 };
 
 // At the precision of c_re and c_im. tick: nullptr for none. wide: the low
-// parts too; fine_bits (0: none): Z at those bits too. False when the tick
-// stopped it (the orbit is then not to be used).
+// parts too; fine_bits (0: none): Z at those bits too. inside (nullptr:
+// not asked): the orbit is watched for an attracting cycle and ends where
+// it is proven never to escape (deep/interior.h), *inside then true. False
+// when the tick stopped it (the orbit is then not to be used).
 bool compute_reference(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t limit, ReferenceOrbit &orbit,
-                       const ReferenceTick *tick, bool wide = false, mpfr_prec_t fine_bits = 0);
+                       const ReferenceTick *tick, bool wide = false, mpfr_prec_t fine_bits = 0,
+                       bool *inside = nullptr);

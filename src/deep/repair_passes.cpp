@@ -1,14 +1,14 @@
 // Points whose error bound grew too large are computed again, first all of
-// them in pairs of doubles and those still in doubt in wide arithmetic,
-// against the first reference (pair_passes), then those still in doubt in
-// MPFR deltas (fine_pass), which leaves a few in a hundred of them in
-// doubt; those then in rounds: grouped by tiles of the grid, 32, 8, 2 and
-// then 1 point a side, each tile against the orbit of its deepest doubtful
-// point (computed in MPFR as the first reference was, as long as the
-// tile's orbits last with room to spare), the tiles handed out to the
-// threads one at a time. In the last round, when at most LAST_ROUND_MAX
-// points are left, each is its own reference: its count is that of its own
-// MPFR orbit. Points left after that are counted in doubtful_points.
+// them in pairs of doubles (narrow_pass) and those still in doubt in four
+// doubles (quad_pass), against the first reference, then those still in
+// doubt in MPFR deltas (fine_pass); those then in rounds: grouped by tiles
+// of the grid, 32, 8, 2 and then 1 point a side, each tile against the
+// orbit of its deepest doubtful point (computed in MPFR as the first
+// reference was, as long as the tile's orbits last with room to spare), the
+// tiles handed out to the threads one at a time. In the last round, when at
+// most LAST_ROUND_MAX points are left, each is its own reference: its count
+// is that of its own MPFR orbit. Points left after that are counted in
+// doubtful_points.
 //
 // Every pass runs as parts of the engine's run_parts, with the progress,
 // the cancel test and the rows it changed reported between runs.
@@ -189,7 +189,10 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     // (A point left to the passes after the first with no count yet, as
     // below the range of long double, takes the whole depth.)
     int32_t limit = longest > r.depth || longest == 0 ? r.depth : (longest < r.depth / 2 ? 2 * longest : r.depth);
-    compute_reference(re, im, limit, orbit, nullptr);
+    // Where the deepest point's own orbit is proven never to escape, it ends
+    // there: that point's count is settled, and the others rebase onto it.
+    bool inside = false;
+    compute_reference(re, im, limit, orbit, nullptr, false, 0, &inside);
     PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
                    r.depth, r.smooth};
     const ScaledWork *picture_scaled = r.run->scaled;
@@ -202,7 +205,9 @@ void repair_tile(Repair &r, const std::vector<size_t> &points, ReferenceOrbit &o
     for (size_t at : points) {
         PointResult p = delta_point(work, static_cast<long double>(offset_re(r, at) - k_re) * r.half_80,
                                     static_cast<long double>(offset_im(r, at) - k_im) * r.half_80);
-        if (at == deepest && p.doubtful && r.last_round)
+        if (at == deepest && inside)
+            p = PointResult{r.depth + 1, 0.0, false};
+        else if (at == deepest && p.doubtful && r.last_round)
             p = settled_point(r, work, k_re, k_im, re.bits(), p);
         keep_point(*r.picture, at, p, r.smooth);
     }
@@ -268,23 +273,14 @@ bool tile_rounds(Repair &r) {
 
 // ---- the passes against the first reference --------------------------------------
 
-// The pair passes: every doubtful point again against the first reference,
-// in pairs of doubles (NARROW_SLICE points a part, which the lanes of
-// deep/narrow_lanes.h take several at a time) and then, for those still in
-// doubt, in wide arithmetic (deep/wide.h), WIDE_SLICE points a part.
-enum { NARROW_SLICE = 64, WIDE_SLICE = 8 };
-
-using PointsFunction = void (*)(const PointWork &, const Wide *, const Wide *, size_t, PointResult *);
-
-void wide_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
-    for (size_t k = 0; k < count; ++k)
-        results[k] = wide_point(work, dc_re[k], dc_im[k]);
-}
+// The narrow pass: every doubtful point again against the first reference,
+// in pairs of doubles, NARROW_SLICE points a part, which the lanes of
+// deep/narrow_lanes.h take several at a time.
+enum { NARROW_SLICE = 64 };
 
 struct PairPass {
     Repair *repair;
     const PointWork *work;  // the first reference's, with its low and narrow parts
-    PointsFunction points_of;
     std::vector<size_t> points;
     size_t first;  // the point of part 0
     size_t slice;  // points a part
@@ -295,11 +291,29 @@ struct PairPass {
 // references after the first pass").
 enum { PAIR_DELTA_BITS = 128 };
 
+// The first point of a part of a pass (pass.first is the point of its run's
+// part 0) and how many it takes: pass.slice, fewer at the end.
+template <class Pass>
+size_t slice_from(const Pass &pass, int part, size_t &count) {
+    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
+    count = std::min(pass.slice, pass.points.size() - from);
+    return from;
+}
+
+// A part's results kept at its points; the iterations they took.
+long keep_slice(Repair &r, const size_t *points, const std::vector<PointResult> &results) {
+    long iterations = 0;
+    for (size_t k = 0; k < results.size(); ++k) {
+        keep_point(*r.picture, points[k], results[k], r.smooth);
+        iterations += results[k].count;
+    }
+    return iterations;
+}
+
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
-    size_t from = pass.first + static_cast<size_t>(part) * pass.slice;
-    size_t count = std::min(pass.slice, pass.points.size() - from);
+    size_t count = 0, from = slice_from(pass, part, count);
     DeltaScratch scratch(r.n->re.bits() + REFERENCE_MORE);
     Mpfr d_re(PAIR_DELTA_BITS), d_im(PAIR_DELTA_BITS), hi64(64), rest(PAIR_DELTA_BITS);
     std::vector<Wide> dc_re(count), dc_im(count);
@@ -309,13 +323,8 @@ long pair_part(const void *context, int part) {
         dc_re[k] = wide_of_mpfr(d_re, hi64, rest);
         dc_im[k] = wide_of_mpfr(d_im, hi64, rest);
     }
-    pass.points_of(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
-    long iterations = 0;
-    for (size_t k = 0; k < count; ++k) {
-        keep_point(*r.picture, pass.points[from + k], results[k], r.smooth);
-        iterations += results[k].count;
-    }
-    return iterations;
+    narrow_points(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
+    return keep_slice(r, &pass.points[from], results);
 }
 
 long doubtful_among(const Repair &r, const std::vector<size_t> &points, size_t end) {
@@ -350,12 +359,10 @@ bool run_slices(Pass &pass, long (*part)(const void *, int), DeepStage stage) {
     return true;
 }
 
-bool pair_pass(PairPass &pass, DeepStage stage) {
-    pass.points = doubtful_points(*pass.repair);
-    return run_slices(pass, pair_part, stage);
-}
-
+// False when the run was cancelled, before it starts or while it goes.
 bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orbit, mpfr_prec_t fine_bits) {
+    if (run_cancelled(*r.run))
+        return false;
     long more = fine_bits > 0 ? FINE_MORE : REFERENCE_MORE;
     Mpfr re(r.n->re.bits() + more), im(r.n->re.bits() + more);
     mpfr_set(re, r.n->re, MPFR_RNDN);
@@ -382,10 +389,10 @@ long double nearest_offset(const Repair &r, const std::vector<size_t> &points) {
     return dc_min;
 }
 
-// Both pair passes, on the first reference computed again with its low
+// The narrow pass, on the first reference computed again with its low
 // parts, and the linear start as far as the doubtful point nearest the
 // reference needs it.
-bool pair_passes(Repair &r) {
+bool narrow_pass(Repair &r) {
     std::vector<size_t> points = doubtful_points(r);
     if (points.empty())
         return true;
@@ -403,17 +410,84 @@ bool pair_passes(Repair &r) {
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
     work.c_error = first_reference_again_error(r, work, REFERENCE_MORE);
-    PairPass pass{&r, &work, narrow_points, {}, 0, NARROW_SLICE};
-    if (!pair_pass(pass, DEEP_STAGE_NARROW))
-        return false;
-    pass.points_of = wide_points;
-    pass.slice = WIDE_SLICE;
-    return pair_pass(pass, DEEP_STAGE_WIDE);
+    PairPass pass{&r, &work, std::move(points), 0, NARROW_SLICE};
+    return run_slices(pass, pair_part, DEEP_STAGE_NARROW);
 }
 
-// The fine pass: what the pairs left in doubt (deep/fine.h), against the
-// first reference computed again with its fine parts as far as those
-// points' orbits have gone (a shorter orbit only rebases them sooner).
+// The first reference computed again with its fine parts as far as the
+// orbits of `points` have gone (a shorter orbit only rebases them sooner),
+// kept for the bands after this one and computed again only when a band's
+// orbits go on further; with its four doubles when `quad`.
+bool fine_reference(Repair &r, const std::vector<size_t> &points, bool quad) {
+    int32_t longest = 0;
+    for (size_t at : points)
+        longest = std::max(longest, r.picture->counts[at]);
+    ReferenceOrbit &orbit = r.cache->fine;
+    int32_t limit = std::min(r.depth, longest + 1);
+    if (r.cache->fine_limit < limit) {
+        if (!compute_reference_again(r, limit, orbit, FINE_BITS))
+            return false;
+        r.cache->fine_limit = limit;
+        r.references.fetch_add(1);  // pairs with the load in repair_passes
+    }
+    if (quad && r.cache->quad_limit < r.cache->fine_limit) {
+        quad_reference(orbit, r.cache->quad);
+        r.cache->quad_limit = r.cache->fine_limit;
+    }
+    return true;
+}
+
+// The four-double pass: what the pairs of doubles left in doubt
+// (deep/quad_lanes.h), QUAD_SLICE points a part, against the fine
+// reference's parts, with the fine pass's linear start and its deltas.
+enum { QUAD_SLICE = 32 };
+
+struct QuadPass {
+    Repair *repair;
+    const QuadWork *work;
+    std::vector<size_t> points;
+    size_t first;  // the point of part 0
+    size_t slice;  // points a part
+};
+
+long quad_part(const void *context, int part) {
+    const QuadPass &pass = *static_cast<const QuadPass *>(context);
+    Repair &r = *pass.repair;
+    size_t count = 0, from = slice_from(pass, part, count);
+    DeltaScratch exact(r.n->re.bits() + FINE_MORE);
+    Mpfr d_re(FINE_BITS), d_im(FINE_BITS);
+    MpfrArray dc_re, dc_im;
+    dc_re.reset(FINE_BITS, count);
+    dc_im.reset(FINE_BITS, count);
+    for (size_t k = 0; k < count; ++k) {
+        exact_delta(r, pass.points[from + k], exact, d_re, d_im);
+        dc_re.push(d_re);
+        dc_im.push(d_im);
+    }
+    std::vector<PointResult> results(count);
+    quad_points(*pass.work, dc_re, dc_im, count, results.data());
+    return keep_slice(r, &pass.points[from], results);
+}
+
+bool quad_pass(Repair &r) {
+    std::vector<size_t> points = doubtful_points(r);
+    if (points.empty())
+        return true;
+    if (!fine_reference(r, points, true))
+        return false;
+    const ReferenceOrbit &orbit = r.cache->fine;
+    FineStart start;
+    build_fine_start(orbit, nearest_offset(r, points), start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
+    work.c_error = first_reference_again_error(r, work, FINE_MORE);
+    QuadWork quad{&work, &r.cache->quad, &start};
+    QuadPass pass{&r, &quad, std::move(points), 0, QUAD_SLICE};
+    return run_slices(pass, quad_part, DEEP_STAGE_QUAD);
+}
+
+// The fine pass: what the four doubles left in doubt (deep/fine.h), against
+// the first reference computed again with its fine parts (fine_reference).
 struct FinePass {
     Repair *repair;
     const PointWork *work;
@@ -446,19 +520,9 @@ bool fine_pass(Repair &r) {
     // orbit (the rounds) costs no more.
     if (pass.points.empty() || r.n->re.bits() <= FINE_BITS)
         return true;
-    int32_t longest = 0;
-    for (size_t at : pass.points)
-        longest = std::max(longest, r.picture->counts[at]);
-    // Kept for the bands after this one, computed again only when a band's
-    // orbits go on further.
-    ReferenceOrbit &orbit = r.cache->fine;
-    int32_t limit = std::min(r.depth, longest + 1);
-    if (r.cache->fine_limit < limit) {
-        if (!compute_reference_again(r, limit, orbit, FINE_BITS))
-            return false;
-        r.cache->fine_limit = limit;
-        r.references.fetch_add(1);  // pairs with the load in repair_passes
-    }
+    if (!fine_reference(r, pass.points, false))
+        return false;
+    const ReferenceOrbit &orbit = r.cache->fine;
     FineStart start;
     build_fine_start(orbit, nearest_offset(r, pass.points), start);
     PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
@@ -476,7 +540,7 @@ bool all_passes(Repair &r) {
     DeepPicture &picture = *r.picture;
     bool plain = r.run->scaled == nullptr;
     picture.pair_points += static_cast<long>(doubtful_points(r).size());
-    if (plain && !pair_passes(r))
+    if (plain && (!narrow_pass(r) || !quad_pass(r)))
         return false;
     picture.pair_seconds = seconds_since(r.run->start);
     picture.fine_points += static_cast<long>(doubtful_points(r).size());

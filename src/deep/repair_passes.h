@@ -1,12 +1,13 @@
 // The passes after the first: the points the first pass left in doubt
 // computed again at more bits, each pass handing on only what it leaves in
-// doubt: pairs of doubles, pairs of 80-bit numbers (deep/wide.h), MPFR
-// deltas at FINE_BITS (deep/fine.h), then rounds of tiles against
+// doubt: pairs of doubles, four doubles (deep/quad_lanes.h), MPFR deltas
+// at FINE_BITS (deep/fine.h), then rounds of tiles against
 // references of their own neighbourhood, down to a point's own MPFR orbit.
 #pragma once
 
 #include "deep/render_run.h"
 
+#include "deep/quad_lanes.h"
 #include "deep/reference.h"
 
 class ExactGrid;
@@ -16,6 +17,8 @@ class ExactGrid;
 struct RepairCache {
     ReferenceOrbit pairs{}, fine{};
     int32_t pairs_limit = 0, fine_limit = 0;
+    QuadReference quad{};  // fine's parts as four doubles, as far as fine goes
+    int32_t quad_limit = 0;
 };
 
 // The doubtful points of run.picture (the rows it holds) computed again,

@@ -159,7 +159,8 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
         long double Zr = Z_re[m], Zi = Z_im[m], zr = o.z_re, zi = o.z_im;
         long double z_size = std::fabs(zr) + std::fabs(zi);
         long skip = 0;
-        if (const BilinearStep *s = scaled_step(work, m, length, n, z_size * o.unit, skip)) {
+        // As in the plain pass, the true delta inside the radius: |z| + e.
+        if (const BilinearStep *s = scaled_step(work, m, length, n, (z_size + o.error) * o.unit, skip)) {
             o.z_re = s->a_re * zr - s->a_im * zi + s->b_re * o.dc_re - s->b_im * o.dc_im;
             o.z_im = s->a_re * zi + s->a_im * zr + s->b_re * o.dc_im + s->b_im * o.dc_re;
             // docs/deep_numerics.md, "Bilinear steps", in the orbit's units.

@@ -9,9 +9,10 @@
 // No library offers the long double pairing (the double-word libraries
 // pair doubles only), and one template serves both, so the few error-free
 // operations it takes are here: Knuth's two-sum, Dekker's split and
-// two-product (no fused multiply-add: x87 has none, and the split is as
-// fast as a library call to one), and the sum and product of two pairs
-// built on them. Each result is within a few units of 2^-2p of the size of
+// two-product for long doubles (x87 has no fused multiply-add), the
+// two-product of doubles by a fused multiply-add (as the lanes of
+// deep/narrow_lanes.h take it), and the sum and product of two pairs built
+// on them. Each result is within a few units of 2^-2p of the size of
 // its operands (p the bits of one half); the callers' error bounds count on
 // that (pair_rounding).
 //
@@ -21,6 +22,7 @@
 // reassociate or contract may touch this code.
 #pragma once
 
+#include <cmath>
 #include <type_traits>
 
 template <class T>
@@ -123,6 +125,16 @@ inline Pair<T> operator*(const Factor<T> &a, const Factor<T> &b) {
     T p = a.value.hi * b.value.hi;
     T e = ((a.halves.hi * b.halves.hi - p) + a.halves.hi * b.halves.lo + a.halves.lo * b.halves.hi) +
           a.halves.lo * b.halves.lo;
+    return pair_detail::quick_two_sum(p, e + (a.value.hi * b.value.lo + a.value.lo * b.value.hi));
+}
+
+// Doubles: the two-product of the high parts by a fused multiply-add,
+// exact above the range's end like Dekker's and, unlike it, the one error
+// rounded once where the product underflows, as the lanes' instruction
+// gives it (deep/narrow_lanes.h).
+inline Pair<double> operator*(const Factor<double> &a, const Factor<double> &b) {
+    double p = a.value.hi * b.value.hi;
+    double e = std::fma(a.value.hi, b.value.hi, -p);
     return pair_detail::quick_two_sum(p, e + (a.value.hi * b.value.lo + a.value.lo * b.value.hi));
 }
 

@@ -5,7 +5,10 @@
 // below the pairs' range;
 // whole pictures with the lanes turned off by ORX_DEEP_LANES=0 are the
 // pictures with them; and the lanes as the first pass give the counts the
-// 80-bit first pass gives.
+// 80-bit first pass gives. The four-double orbits (deep/quad_lanes.h) in
+// each width of lanes against the same kernel one lane at a time, bit for
+// bit, at 1e-50, at 1e-300 and at 1e-2000 (deltas whose scale passes the
+// range of double's exponent by thousands).
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
@@ -19,7 +22,9 @@
 #include "deep/deep.h"
 #include "deep/mpfr_value.h"
 #include "deep/narrow_lanes.h"
+#include "deep/mpfr_value.h"
 #include "deep/point.h"
+#include "deep/quad_lanes.h"
 #include "deep/reference.h"
 #include "deep/wide_start.h"
 
@@ -158,6 +163,90 @@ TEST(NarrowLanes, AsTheFirstPassGiveThe80BitPassCounts) {
         EXPECT_EQ(picture.counts, eighty.counts) << first;
         EXPECT_EQ(picture.doubtful_points, 0) << first;
         EXPECT_EQ(eighty.doubtful_points, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The points of a SIZE-point grid of the seahorse centre at `span`, as the
+// four-double pass takes them (the fine reference and its start, or no
+// start: every orbit from z = dc), through the lanes the environment asks
+// for.
+struct QuadCase {
+    const char *span;
+    bool with_start;
+};
+
+std::vector<PointResult> quad_grid(const QuadCase &c, int32_t depth, const char *lanes, int &width) {
+    constexpr int SIZE = 13;
+    DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, c.span, depth, 0};
+    long bits = deep_precision(square, SIZE) + 256;
+    Mpfr re(bits), im(bits), half(bits);
+    EXPECT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
+    EXPECT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
+    EXPECT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
+    mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
+    ReferenceOrbit orbit{};
+    EXPECT_TRUE(compute_reference(re, im, depth, orbit, nullptr, false, FINE_BITS));
+    QuadReference reference;
+    quad_reference(orbit, reference);
+    FineStart start;
+    build_fine_start(orbit, c.with_start ? 0.0L : std::numeric_limits<long double>::infinity(), start);
+    PointWork work{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L, depth, true};
+    QuadWork quad{&work, &reference, &start};
+    MpfrArray dc_re, dc_im;
+    dc_re.reset(FINE_BITS, SIZE * SIZE);
+    dc_im.reset(FINE_BITS, SIZE * SIZE);
+    Mpfr d(FINE_BITS);
+    for (int j = 0; j < SIZE; ++j)
+        for (int i = 0; i < SIZE; ++i) {
+            mpfr_mul_si(d, half, 2 * i - (SIZE - 1), MPFR_RNDN);
+            dc_re.push(d);
+            mpfr_mul_si(d, half, (SIZE - 1) - 2 * j, MPFR_RNDN);
+            dc_im.push(d);
+        }
+    std::vector<PointResult> results(dc_re.size());
+    setenv("ORX_DEEP_LANES", lanes, 1);
+    width = quad_lanes_width();
+    quad_points(quad, dc_re, dc_im, dc_re.size(), results.data());
+    unsetenv("ORX_DEEP_LANES");
+    return results;
+}
+
+TEST(QuadLanes, GiveTheOneLaneResultsBitForBit) {
+    constexpr int32_t DEPTH = 41000;
+    const QuadCase cases[] = {{"1e-50", true}, {"1e-300", true}, {"1e-2000", false}};
+    for (const QuadCase &c : cases) {
+        int one_width = 0;
+        std::vector<PointResult> one = quad_grid(c, DEPTH, "0", one_width);
+        ASSERT_EQ(one_width, 1);
+        long escaped = 0, sure = 0;
+        for (const PointResult &p : one) {
+            escaped += p.count <= DEPTH;
+            sure += !p.doubtful;
+        }
+        // The case is the one it is meant to be: orbits that escape, most
+        // of them sure.
+        EXPECT_GT(escaped, 0) << c.span;
+        EXPECT_GT(sure, static_cast<long>(one.size()) / 2) << c.span;
+        int compared = 0;
+        for (const char *lanes : {"8", "4"}) {
+            int width = 0;
+            std::vector<PointResult> many = quad_grid(c, DEPTH, lanes, width);
+            if (width != std::atoi(lanes))
+                continue;
+            ++compared;
+            for (size_t k = 0; k < one.size(); ++k) {
+                ASSERT_EQ(many[k].count, one[k].count) << width << " lanes, " << c.span << " point " << k;
+                ASSERT_EQ(many[k].doubtful, one[k].doubtful) << width << " lanes, " << c.span << " point " << k;
+                ASSERT_EQ(std::memcmp(&many[k].smooth, &one[k].smooth, sizeof one[k].smooth), 0)
+                    << width << " lanes, " << c.span << " point " << k;
+            }
+        }
+        if (compared == 0)
+            GTEST_SKIP() << "no lanes here: the one-lane kernel is the only way";
     }
 }
 
