@@ -20,6 +20,7 @@
 #include "deep/fine.h"
 #include "deep/point.h"
 #include "deep/reference.h"
+#include "grid_numbers.h"
 #include "engine/workers.h"
 #include "plain/plain_iteration.h"
 
@@ -108,11 +109,9 @@ void on_step(void *context, long n, mpfr_srcptr, mpfr_srcptr, long double) { *st
 TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     constexpr int SIZE = 9;
     long bits = deep_precision(nucleus, SIZE) + 256;
-    Mpfr re(bits), im(bits), half(bits);
-    ASSERT_TRUE(decimal_to_mpfr(nucleus.re.c_str(), re));
-    ASSERT_TRUE(decimal_to_mpfr(nucleus.im.c_str(), im));
-    ASSERT_TRUE(decimal_to_mpfr(nucleus.span.c_str(), half));
-    mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
+    GridNumbers g(bits);
+    ASSERT_TRUE(read_grid_numbers(nucleus, SIZE, g));
+    Mpfr &re = g.re, &im = g.im, &half = g.half;
     ReferenceOrbit orbit{};
     ASSERT_TRUE(compute_reference(re, im, nucleus.depth, orbit, nullptr, false, FINE_BITS));
     FineStart start;

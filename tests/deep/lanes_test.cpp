@@ -27,6 +27,7 @@
 #include "deep/quad_lanes.h"
 #include "deep/reference.h"
 #include "deep/wide_start.h"
+#include "grid_numbers.h"
 
 namespace {
 
@@ -49,11 +50,10 @@ void compare_ways(const Case &c) {
     constexpr int SIZE = 33;
     DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, c.span, c.depth, 0};
     long bits = deep_precision(square, SIZE);
-    Mpfr re(bits), im(bits), half(bits), hi64(64), rest(bits);
-    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
-    ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
-    ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
-    mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
+    GridNumbers g(bits);
+    ASSERT_TRUE(read_grid_numbers(square, SIZE, g));
+    Mpfr &re = g.re, &im = g.im, &half = g.half;
+    Mpfr hi64(64), rest(bits);
     ReferenceOrbit orbit{};
     ASSERT_TRUE(compute_reference(re, im, square.depth, orbit, nullptr, true));
     narrow_orbit(orbit);
@@ -183,11 +183,9 @@ std::vector<PointResult> quad_grid(const QuadCase &c, int32_t depth, const char 
     constexpr int SIZE = 13;
     DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, c.span, depth, 0};
     long bits = deep_precision(square, SIZE) + 256;
-    Mpfr re(bits), im(bits), half(bits);
-    EXPECT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
-    EXPECT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
-    EXPECT_TRUE(decimal_to_mpfr(square.span.c_str(), half));
-    mpfr_div_ui(half, half, 2 * (SIZE - 1), MPFR_RNDN);
+    GridNumbers g(bits);
+    EXPECT_TRUE(read_grid_numbers(square, SIZE, g));
+    Mpfr &re = g.re, &im = g.im, &half = g.half;
     ReferenceOrbit orbit{};
     EXPECT_TRUE(compute_reference(re, im, depth, orbit, nullptr, false, FINE_BITS));
     QuadReference reference;
