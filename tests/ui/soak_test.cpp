@@ -56,7 +56,8 @@ void queue_deep_zoom(std::mt19937 &random) {
     for (int k = side(random); k > 0; --k)
         headless_key_extended(KEY_DOWN);
     headless_keys({KEY_ENTER});
-    headless_key_text(name(random) == 0 ? "kid" : name(random) == 1 ? "four" : "deeper");
+    static const char *const names[] = {"kid", "four", "deeper"};  // four.orxd is there already
+    headless_key_text(names[name(random)]);
     headless_keys({KEY_ENTER});
     headless_key_text("300");
     headless_keys({KEY_ENTER, 'Y'});
