@@ -74,8 +74,10 @@ void compare_ways(const Case &c) {
     std::vector<PointResult> lanes(dc_re.size());
     narrow_points(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
     long escaped = 0, past = 0, doubtful = 0, out_of_range = 0;
+    size_t longest = 0;
     for (size_t k = 0; k < dc_re.size(); ++k) {
         PointResult one = narrow_point(work, dc_re[k], dc_im[k]);
+        longest = one.count > lanes[longest].count ? k : longest;
         ASSERT_EQ(lanes[k].count, one.count) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
         ASSERT_EQ(lanes[k].doubtful, one.doubtful) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
         ASSERT_EQ(std::memcmp(&lanes[k].smooth, &one.smooth, sizeof one.smooth), 0)
@@ -85,6 +87,11 @@ void compare_ways(const Case &c) {
         doubtful += one.doubtful;
         out_of_range += one.doubtful && one.count < 3;
     }
+    // The longest orbit alone: the other lanes stay empty the whole time.
+    PointResult alone;
+    narrow_points(work, &dc_re[longest], &dc_im[longest], 1, &alone);
+    EXPECT_EQ(alone.count, lanes[longest].count) << c.span;
+    EXPECT_EQ(alone.doubtful, lanes[longest].doubtful) << c.span;
     // The case is the one it is meant to be.
     EXPECT_GE(out_of_range, c.expect_out_of_range) << c.span;
     if (c.expect_out_of_range == 0) {
