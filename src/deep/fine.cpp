@@ -133,8 +133,8 @@ long double fine_start_bound(const FineStart &start, long m, long double z_size,
     return start_error<long double>(m, FINE_TOLERANCE + 4 * FINE_ROUNDING, FINE_ROUNDING, z_size, b_size, c_error);
 }
 
-long fine_started_delta(const FineStart &start, FineScratch &s, long dc_unit) {
-    long m = linear_start_at(start.reach, size_of(s.dc_re, s.dc_im, dc_unit));
+long fine_started_delta(const FineStart &start, FineScratch &s, long double c_error, long dc_unit) {
+    long m = linear_start_at(start.reach, size_of(s.dc_re, s.dc_im, dc_unit) + c_error);
     complex_product(s.z_re, s.z_im, start.b_re[static_cast<size_t>(m)], start.b_im[static_cast<size_t>(m)],
                     s.dc_re, s.dc_im, s.a, s.t);
     return m;
@@ -149,10 +149,10 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
     FineUnits units;
     units.E = scaled ? work.scaled->exponent : 0;
     const long double dc_size = size_of(s.dc_re, s.dc_im, units.E);
-    long m = fine_started_delta(start, s, units.E);
+    long m = fine_started_delta(start, s, work.c_error, units.E);
     if (scaled)
         set_units(units, std::max(units.E, exponent_of(s.z_re, s.z_im, units.E)));
-    long double error = fine_start_bound(start, m, size_of(s.z_re, s.z_im, units.u), work.c_error * units.dc_unit,
+    long double error = fine_start_bound(start, m, size_of(s.z_re, s.z_im, units.u), work.c_error,
                                          units.u - units.E);
     const long double underflow = scaled ? FINE_UNDERFLOW : 0.0L;
     // The watch's disks are plain long doubles: not below the range.

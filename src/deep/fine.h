@@ -52,9 +52,10 @@ struct FineTrace {
 };
 
 // The delta at the start's end: s.z = B(m) dc for dc = (s.dc_re, s.dc_im),
-// with m the iteration returned (dc's size read in units of 2^dc_unit, those
-// of the start's reach).
-long fine_started_delta(const FineStart &start, FineScratch &s, long dc_unit = 0);
+// with m the iteration returned: the last whose reach covers |dc| and c's
+// error, the true c being within both of the reference's (dc's size and
+// c_error in units of 2^dc_unit, those of the start's reach).
+long fine_started_delta(const FineStart &start, FineScratch &s, long double c_error, long dc_unit = 0);
 
 // The point c = C + dc with dc = (s.dc_re, s.dc_im), set by the caller,
 // against work.orbit's fine parts; doubtful when even this bound grew too

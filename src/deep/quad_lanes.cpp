@@ -93,7 +93,7 @@ QuadOrbit quad_begin(const QuadWork &q, mpfr_srcptr dc_re, mpfr_srcptr dc_im, Fi
                                                 static_cast<int>(E - o.dc_e)));
     mpfr_set(t.dc_re, dc_re, MPFR_RNDN);
     mpfr_set(t.dc_im, dc_im, MPFR_RNDN);
-    o.m = fine_started_delta(*q.start, t, E);
+    o.m = fine_started_delta(*q.start, t, work.c_error, E);
     o.k = o.k_max;
     if (o.m > 0 && !(mpfr_zero_p(t.z_re) && mpfr_zero_p(t.z_im))) {
         o.k = std::min(o.k_max, static_cast<int64_t>(-exponent_of(t.z_re, t.z_im)));

@@ -463,4 +463,58 @@ TEST(Bound, FourDoublesAndTheFinePassHoldBelowTheRangeOfLongDouble) {
     }
 }
 
+// The exact decimal c below the working precision: the centre of
+// minibrot_10000 (the nucleus to 10,000 digits) in a square of 1e-8000,
+// whose working precision holds about 8,000 of them; the fine pass takes c
+// rounded at 256 bits more and charges the rest as c's error, which through
+// the minibrot's returns near 0 decides the count. Against the orbit of the
+// exact decimal itself at every step, the bound holds, and the point is
+// left in doubt (the plain iteration at the working precision and at 1,024
+// bits more give 32,224 and 35,496 there).
+TEST(Bound, TheFinePassBelowTheRangeCarriesTheErrorOfC) {
+    DeepSquare square = location("minibrot_10000");
+    square.span = "1e-8000";
+    square.depth = 40000;
+    square.precision = 0;
+    const int size = 3;
+    long bits = deep_precision(square, size);
+    Mpfr re(bits), im(bits), spacing(64), centre_re(bits + 256), centre_im(bits + 256), exact(bits + 256);
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re) && decimal_to_mpfr(square.im.c_str(), im) &&
+                decimal_to_mpfr(square.span.c_str(), spacing));
+    mpfr_set(centre_re, re, MPFR_RNDN);
+    mpfr_set(centre_im, im, MPFR_RNDN);
+    long E = 0;
+    mpfr_div_ui(spacing, spacing, size - 1, MPFR_RNDN);
+    mpfr_get_ld_2exp(&E, spacing, MPFR_RNDN);
+    FineReference fine;
+    compute_reference(centre_re, centre_im, square.depth, fine.orbit, nullptr, false, FINE_BITS);
+    build_fine_start(fine.orbit, 0, fine.start, E);
+    ScaledWork units{E};
+    PointWork work{&fine.orbit, nullptr, mpfr_get_ld(centre_re, MPFR_RNDN), mpfr_get_ld(centre_im, MPFR_RNDN),
+                   0.0L, 0.0L, square.depth, false};
+    work.scaled = &units;
+    work.c_error = c_error_for(bits + 256, bits + 256, std::fabs(work.centre_re) + std::fabs(work.centre_im), E);
+    // The truth is the exact decimal's orbit, at more bits than it has.
+    DeltaTruth truth(static_cast<long>(3.33 * static_cast<double>(std::max(square.re.size(), square.im.size()))) + MORE_BITS);
+    mpfr_set(truth.C_re, centre_re, MPFR_RNDN);
+    mpfr_set(truth.C_im, centre_im, MPFR_RNDN);
+    mpfr_set_zero(truth.Z_re, 1);
+    mpfr_set_zero(truth.Z_im, 1);
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), truth.c_re) && decimal_to_mpfr(square.im.c_str(), truth.c_im));
+    mpfr_set_zero(truth.re, 1);
+    mpfr_set_zero(truth.im, 1);
+    // dc: the exact decimal at 256 bits more, less the reference's c, as the
+    // passes take it.
+    FineScratch s;
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), exact));
+    mpfr_sub(s.dc_re, exact, centre_re, MPFR_RNDN);
+    ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), exact));
+    mpfr_sub(s.dc_im, exact, centre_im, MPFR_RNDN);
+    FineTrace trace{nullptr, &truth, check_fine_delta};
+    PointResult p = fine_point(work, fine.start, s, &trace);
+    EXPECT_EQ(truth.violations, 0) << "worst |off| / bound " << static_cast<double>(truth.worst_ratio);
+    EXPECT_GT(truth.checked, 10000);
+    EXPECT_TRUE(p.doubtful) << "count " << p.count;
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,54 @@ TEST(ScaledDeltas, ThePassesAfterTheFirstBelowTheRangeGiveThePlainCounts) {
     EXPECT_EQ(picture.round_points, 0);
     EXPECT_EQ(picture.doubtful_points, 0);
     EXPECT_EQ(picture.counts, plain);
+}
+
+// Beside the minibrot of 1e-10000 (the centre of minibrot_10000 in
+// tests/deep/locations.txt, a span of 1e-8000): the orbits pass near 0 at
+// the minibrot's period, 13,289, where the 80-bit pass leaves the centre in
+// doubt. With ORX_DEEP_FIRST=narrow, which leaves every point to the
+// passes after the first, four doubles (whose W falls below the range of
+// double at such a return) and the fine pass settle all the others before
+// the rounds, as the plain iteration counts them. The centre is the nucleus
+// to 10,000 digits, more than the working precision holds: its count hangs
+// on them (the plain iteration at the working precision and at 1,024 bits
+// more disagree), and it must be left unsettled.
+TEST(ScaledDeltas, BesideAMinibrotThePassesAfterTheFirstSettleWhatTheyCan) {
+    const int size = 3;
+    DeepSquare square{"", "", "1e-8000", 40000, 0};
+    std::ifstream in(ORX_SOURCE_DIR "/tests/deep/locations.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string row;
+        fields >> row;
+        if (row == "minibrot_10000")
+            fields >> row >> square.re >> square.im;
+    }
+    ASSERT_FALSE(square.re.empty());
+    set_worker_threads(4);
+    long bits = deep_precision(square, size);
+    const std::vector<int32_t> plain = plain_grid(square, size, bits, 4);
+    const std::vector<int32_t> more = plain_grid(square, size, bits + 1024, 4);
+    long unsettled = 0;
+    for (size_t k = 0; k < plain.size(); ++k)
+        unsettled += plain[k] != more[k];
+    EXPECT_EQ(unsettled, 1);
+    setenv("ORX_DEEP_FIRST", "narrow", 1);
+    DeepOptions options;
+    DeepPicture picture;
+    std::string error;
+    bool rendered = deep_render(square, size, options, picture, error);
+    unsetenv("ORX_DEEP_FIRST");
+    ASSERT_TRUE(rendered) << error;
+    for (size_t k = 0; k < plain.size(); ++k)
+        if (plain[k] == more[k])
+            EXPECT_EQ(picture.counts[k], plain[k]) << "point " << k;
+        else
+            EXPECT_TRUE(picture.doubtful[k]) << "point " << k;
+    EXPECT_EQ(picture.doubtful_points, unsettled);
+    EXPECT_EQ(picture.pair_points, size * size);
+    EXPECT_GE(picture.fine_points, 1);
+    EXPECT_EQ(picture.round_points, unsettled);
 }
 
 // Centres and spans from 1e-20 to 1e-1000 (tests/deep/locations.txt): the
