@@ -27,6 +27,9 @@ constexpr long double SCALE_HIGH = 0x1p32L, SCALE_LOW = 0x1p-32L;
 // an underflow).
 constexpr long double BILINEAR_SIZE_MAX = 0x1p16000L, BILINEAR_RADIUS_MIN = 0x1p-16300L;
 
+// 2^k; 0 far below the range, where every product with it would be 0.
+long double power_of_two(long k) { return k < -16500 ? 0.0L : std::ldexp(1.0L, static_cast<int>(k)); }
+
 // An orbit's delta and bound, in units of 2^e.
 struct Scaled {
     long double z_re, z_im, error;
@@ -42,8 +45,8 @@ void set_scale(Scaled &o, long e, long dc_exponent, long double dc_re, long doub
     o.z_im = std::ldexp(o.z_im, static_cast<int>(-shift));
     o.error = std::ldexp(o.error, static_cast<int>(-shift));
     o.e = e;
-    o.unit = scaled_unit(e);
-    o.dc_unit = scaled_unit(dc_exponent - e);
+    o.unit = power_of_two(e);
+    o.dc_unit = power_of_two(dc_exponent - e);
     o.dc_re = dc_re * o.dc_unit;
     o.dc_im = dc_im * o.dc_unit;
 }
@@ -84,8 +87,6 @@ const ReferenceOrbit::Tiny *tiny_at(const std::vector<ReferenceOrbit::Tiny> &tin
 
 }  // namespace
 
-long double scaled_unit(long k) { return k < -16500 ? 0.0L : std::ldexp(1.0L, static_cast<int>(k)); }
-
 PointResult scaled_point(const PointWork &work, long double dc_re, long double dc_im) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
     const long length = work.orbit->length;
@@ -98,7 +99,7 @@ PointResult scaled_point(const PointWork &work, long double dc_re, long double d
     const long double rounding = ROUNDING_BOUND;
     // In dc's units, as in perturbed_with.
     const long double dc_charge = std::fabs(dc_re) + std::fabs(dc_im) + work.c_error / rounding;
-    Scaled o{0, 0, 0, dc_exponent, scaled_unit(dc_exponent), 1, dc_re, dc_im};
+    Scaled o{0, 0, 0, dc_exponent, power_of_two(dc_exponent), 1, dc_re, dc_im};
     long double w_re = 0, w_im = 0;
     // Past DOUBT the count is in doubt whatever follows: the bound is no
     // longer carried (it would grow without end, and the scale with it).

@@ -24,10 +24,6 @@ struct ScaledWork {
 // plain 80-bit values, as they always were.
 inline constexpr long double SCALED_SPACING = 1e-4800L;
 
-// 2^k as a long double; 0 far below the range, where every product with it
-// would be 0 (the units of the scaled passes).
-long double scaled_unit(long k);
-
 // As perturbed_point, with dc = (dc_re, dc_im) 2^work.scaled->exponent.
 PointResult scaled_point(const PointWork &work, long double dc_re, long double dc_im);
 
