@@ -39,6 +39,17 @@ const DeepSquare seahorse{"-0.770655817618526725499715403916445310983363015",
 constexpr int SIZE = 15;
 constexpr long MORE_BITS = 1024;
 
+// z := z^2 + c at the precision of z, re2 and im2 as scratch.
+void step_orbit(mpfr_ptr re, mpfr_ptr im, mpfr_srcptr c_re, mpfr_srcptr c_im, mpfr_ptr re2, mpfr_ptr im2) {
+    mpfr_sqr(re2, re, MPFR_RNDN);
+    mpfr_sqr(im2, im, MPFR_RNDN);
+    mpfr_mul(im, re, im, MPFR_RNDN);
+    mpfr_mul_2ui(im, im, 1, MPFR_RNDN);
+    mpfr_add(im, im, c_im, MPFR_RNDN);
+    mpfr_sub(re, re2, im2, MPFR_RNDN);
+    mpfr_add(re, re, c_re, MPFR_RNDN);
+}
+
 // The true orbit of c, advanced to the step the trace reports, and what was
 // found.
 struct Truth {
@@ -50,13 +61,7 @@ struct Truth {
     long double largest_error = 0, smallest_error = std::numeric_limits<long double>::infinity(), worst_ratio = 0;
 
     void step() {
-        mpfr_sqr(re2, re, MPFR_RNDN);
-        mpfr_sqr(im2, im, MPFR_RNDN);
-        mpfr_mul(im, re, im, MPFR_RNDN);
-        mpfr_mul_2ui(im, im, 1, MPFR_RNDN);
-        mpfr_add(im, im, c_im, MPFR_RNDN);
-        mpfr_sub(re, re2, im2, MPFR_RNDN);
-        mpfr_add(re, re, c_re, MPFR_RNDN);
+        step_orbit(re, im, c_re, c_im, re2, im2);
         ++n;
     }
     long double distance(mpfr_srcptr exact, mpfr_srcptr computed) {
@@ -325,15 +330,8 @@ struct DeltaTruth : Truth {
             mpfr_set_zero(Z_im, 1);
             m = 0;
         }
-        for (; m < to; ++m) {
-            mpfr_sqr(re2, Z_re, MPFR_RNDN);
-            mpfr_sqr(im2, Z_im, MPFR_RNDN);
-            mpfr_mul(Z_im, Z_re, Z_im, MPFR_RNDN);
-            mpfr_mul_2ui(Z_im, Z_im, 1, MPFR_RNDN);
-            mpfr_add(Z_im, Z_im, C_im, MPFR_RNDN);
-            mpfr_sub(Z_re, re2, im2, MPFR_RNDN);
-            mpfr_add(Z_re, Z_re, C_re, MPFR_RNDN);
-        }
+        for (; m < to; ++m)
+            step_orbit(Z_re, Z_im, C_re, C_im, re2, im2);
     }
     // |Z(m) + z - W| in units of 2^unit, z in z_re, z_im (clobbered).
     long double off(mpfr_ptr z, mpfr_srcptr Z, mpfr_srcptr w, long unit) {

@@ -63,18 +63,25 @@ TEST(ScaledDeltas, CountsBelowTheRangeOfLongDoubleAreThoseOfPlainMpfr) {
 // (ORX_DEEP_FIRST=narrow leaves every row of the first pass to them): below
 // the range the four doubles take them all, with their start read in the
 // spacing's units, and settle them.
-TEST(ScaledDeltas, ThePassesAfterTheFirstBelowTheRangeGiveThePlainCounts) {
-    const DeepSquare square = filament_5000();
-    const int size = 7;
-    set_worker_threads(4);
-    const std::vector<int32_t> plain = plain_grid(square, size, deep_precision(square, size), 4);
+// The square rendered with every point left to the passes after the first
+// (ORX_DEEP_FIRST=narrow).
+DeepPicture left_to_the_passes_after_the_first(const DeepSquare &square, int size) {
     setenv("ORX_DEEP_FIRST", "narrow", 1);
     DeepOptions options;
     DeepPicture picture;
     std::string error;
     bool rendered = deep_render(square, size, options, picture, error);
     unsetenv("ORX_DEEP_FIRST");
-    ASSERT_TRUE(rendered) << error;
+    EXPECT_TRUE(rendered) << error;
+    return picture;
+}
+
+TEST(ScaledDeltas, ThePassesAfterTheFirstBelowTheRangeGiveThePlainCounts) {
+    const DeepSquare square = filament_5000();
+    const int size = 7;
+    set_worker_threads(4);
+    const std::vector<int32_t> plain = plain_grid(square, size, deep_precision(square, size), 4);
+    DeepPicture picture = left_to_the_passes_after_the_first(square, size);
     EXPECT_EQ(picture.pair_points, size * size);
     EXPECT_EQ(picture.fine_points, 0);
     EXPECT_EQ(picture.round_points, 0);
@@ -112,13 +119,8 @@ TEST(ScaledDeltas, BesideAMinibrotThePassesAfterTheFirstSettleWhatTheyCan) {
     for (size_t k = 0; k < plain.size(); ++k)
         unsettled += plain[k] != more[k];
     EXPECT_EQ(unsettled, 1);
-    setenv("ORX_DEEP_FIRST", "narrow", 1);
-    DeepOptions options;
-    DeepPicture picture;
-    std::string error;
-    bool rendered = deep_render(square, size, options, picture, error);
-    unsetenv("ORX_DEEP_FIRST");
-    ASSERT_TRUE(rendered) << error;
+    DeepPicture picture = left_to_the_passes_after_the_first(square, size);
+    ASSERT_EQ(picture.counts.size(), plain.size());
     for (size_t k = 0; k < plain.size(); ++k)
         if (plain[k] == more[k])
             EXPECT_EQ(picture.counts[k], plain[k]) << "point " << k;
