@@ -302,7 +302,7 @@ namespace {
 
 // The level is the spacing's whole exponent, on the panel and in the title
 // (1003, never the last two digits), and a point of a thousand places is
-// cut to its leading and last digits with their count.
+// its picture's centre plus its offset.
 TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
     ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-1001 100 far.orxd"), 0);
     load_shown("far.orxd");
@@ -312,11 +312,7 @@ TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
     const std::string status = headless_status();
     EXPECT_NE(status.find("| depth 100 | deep, level 1003 |"), std::string::npos) << status;
     EXPECT_NE(status.find("| spacing 1.00e-1003 |"), std::string::npos) << status;
-    // -0.75 and 0.1 to 1004 places, each cut.
-    EXPECT_NE(status.find("| -0.75000000000000000...000000000000 (1004 places) + "
-                          "0.100000000000000000...000000000000i (1004 places) | x 200, y 200 |"),
-              std::string::npos)
-        << status;
+    EXPECT_NE(status.find("| -0.75 + 0.1i | x 200, y 200 |"), std::string::npos) << status;
     EXPECT_LT(status.size(), 300u) << status;
 }
 
