@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -381,6 +382,32 @@ TEST_F(DeepCommand, AnInterruptedRunLeavesNoFile) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(text_of("status"), "143\n");
     EXPECT_EQ(files_here(), std::vector<std::string>{"status"});
+}
+
+}  // namespace
+
+namespace {
+
+// The output line says how many references the points took: "every point
+// against it" where the square's own served all (a square in the main
+// cardioid), else the count of the others, singular or plural as it is,
+// never "0 more".
+TEST_F(DeepCommand, TheOutputLineCountsTheOtherReferencesPlainly) {
+    const std::string seahorse = "deep -0.770655817618526725499715403916445310983363015 "
+                                 "0.100110069237678159225228471246316175324864162 1e-20 17000 s.png --size 21";
+    for (const std::string &arguments : {std::string("deep 0 0 1e-30 1000 c.png --size 41"), seahorse}) {
+        ToolRun run = orxtool(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.find(" 0 more"), std::string::npos) << run.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.out, m, std::regex(
+            R"(points, depth \d+, reference \d+ iterations at \d+ bits, (every point against it|(\d+) more (references?) for the points that needed their own), )")))
+            << run.out;
+        if (m[2].matched)
+            EXPECT_EQ(m[3] == "reference", m[2] == "1") << run.out;
+        else
+            EXPECT_EQ(arguments.find("deep 0 0"), 0u) << "the cardioid needs no other reference: " << run.out;
+    }
 }
 
 }  // namespace
