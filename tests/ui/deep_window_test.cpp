@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "store/deep_file.h"
 #include "support/tool_run.h"
 #include "ui/crosshair.h"
+#include "ui/deep_compute.h"
 #include "ui/file_menu.h"
 #include "ui/nucleus_aim.h"
 #include "ui/overview.h"
@@ -294,6 +296,83 @@ TEST_F(DeepWindowTest, PrintScreenInterruptsADeepZoom) {
             EXPECT_EQ(read_deep("kid.orxd").depth, 3000);
         }
     }
+}
+
+// The title during a deep computation, parted: the share done (per mille),
+// the time elapsed and the time left ("" before there is an estimate), and
+// what follows them.
+struct DeepProgressTitle {
+    int per_mille = -1;
+    std::string elapsed, left, tail;
+};
+
+bool read_deep_progress(const std::string &status, const char *name, DeepProgressTitle &p) {
+    std::smatch m;
+    if (!std::regex_match(status, m, std::regex(std::string("computing ") + name +
+                                                R"( \(deep\): (\d+)\.(\d)% done, (\d+:\d\d) elapsed(, about (\d+:\d\d) left)?(.*))")))
+        return false;
+    p.per_mille = std::stoi(m[1]) * 10 + std::stoi(m[2]);
+    p.elapsed = m[3];
+    p.left = m[5];
+    p.tail = m[6];
+    return true;
+}
+
+uint32_t progress_jump_ms;
+void jump_the_clock(void) { headless_advance_clock(progress_jump_ms); }
+
+// While D computes, the title tells the share of the whole computation done,
+// never going back and never 100 % before the end, with the time elapsed
+// and Print Screen; once the clock has moved the time left is told too
+// (here a handler in place of the interrupt menu moves it by 65 s). When the
+// picture is done the title is the new picture's.
+TEST_F(DeepWindowTest, TheTitleTellsADeepComputationsShareAndTime) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    load_for_work_test("fine.orx");
+    press_deep_dialogue("kid", 20, "8000");
+    work_until_keys_run_out();
+    std::vector<DeepProgressTitle> shown;
+    for (const std::string &status : headless_statuses()) {
+        DeepProgressTitle p;
+        if (read_deep_progress(status, "KID", p))
+            shown.push_back(p);
+    }
+    ASSERT_GE(shown.size(), 2u) << "the share is shown as the picture grows";
+    int last = 0, between = 0;
+    for (const DeepProgressTitle &p : shown) {
+        EXPECT_EQ(p.tail, " | Print Screen to interrupt | F1: keys");
+        EXPECT_GE(p.per_mille, last) << "the share never goes back";
+        EXPECT_LT(p.per_mille, 1000) << "100 % only once it is done";
+        EXPECT_EQ(p.elapsed, "0:00");
+        EXPECT_EQ(p.left, "") << "no estimate from no time";
+        between += p.per_mille > 0 ? 1 : 0;
+        last = p.per_mille;
+    }
+    EXPECT_GT(between, 0) << "a share between nothing and the whole is shown";
+    EXPECT_EQ(headless_status().rfind("KID (from FINE) | depth 8000 | deep, level 19 |", 0), 0u) << headless_status();
+
+    const size_t before = headless_statuses().size();
+    DeepSquare square;
+    shown_child_square(200, 200, 20, 8000, PICTURE_POINTS, square);
+    progress_jump_ms = 65000;
+    set_print_screen_handler(jump_the_clock);
+    headless_print_screen_at_keep_alive(3);
+    DeepPicture picture;
+    std::string why;
+    ASSERT_EQ(compute_deep_picture(square, "again.orxd", true, false, picture, why), DEEP_COMPUTED) << why;
+    bool estimated = false;
+    for (size_t i = before; i < headless_statuses().size(); ++i) {
+        const std::string &status = headless_statuses()[i];
+        DeepProgressTitle p;
+        if (!read_deep_progress(status, "AGAIN", p))
+            continue;
+        EXPECT_EQ(p.tail, " | F1: keys") << "no Print Screen where it does not interrupt";
+        if (p.elapsed == "1:05")
+            estimated = estimated || !p.left.empty();
+        else
+            EXPECT_EQ(p.left, "") << status;
+    }
+    EXPECT_TRUE(estimated) << "the time left follows the clock";
 }
 
 }  // namespace
