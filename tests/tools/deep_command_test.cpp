@@ -83,11 +83,13 @@ TEST_F(DeepCommand, RefusesBadInputWithStatusTwoAndLeavesNoFile) {
         "--timeout-- deep 0 0 1e-10000000 100 o.png", "--timeout-- deep 0 0 1e-300000000 100 o.png",
         "--timeout-- deep 1e-300000000 1e999999999 1e-30 100 o.png",
         "deep 0 0 1e-30 ' 100' o.png",         "deep 0 0 1e-30 '100 ' o.png",
-        "deep --from all.orx 0 0 10 ' 100' o.png",
+        "deep --from all.orx 0 0 10 ' 100' o.png", "deep 0 0 1e-30 100 o",
+        "deep 0 0 1e-30 100 -",                "deep --from all.orx 0 0 10 100 o.txt",
     };
     // What some of them say, where a plainer message once stood.
     const std::map<std::string, std::string> says = {
         {"deep 0 0 8.000001 100 o.png", "the span must be a decimal number above 0 and at most 8"},
+        {"deep 0 0 1e-30 100 o", "OUT is a PNG (NAME.png) or a deep picture file (NAME.orxd): o"},
         {"--timeout-- deep --from pipe.png 0 0 10 100 o.png", "cannot open pipe.png: not a regular file"},
         {"--timeout-- deep 0 0 1e-300000000 100 o.png", "the span is too small"},
         {"--timeout-- deep 1e-300000000 1e999999999 1e-30 100 o.png", "the centre must lie within 1e6 of 0"},

@@ -174,6 +174,11 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
                            r.from ? "deep --from takes PIC X0 Y0 SIZE DEPTH OUT.png"
                                   : "deep takes RE IM SPAN DEPTH OUT.png",
                            "");
+    // Only these names are taken back by deep --from, movie, trail and the
+    // explorer: a PNG under any other would be a dead end.
+    if (!ends_with_extension(r.words.back(), ".png") && !is_deep_file_name(r.words.back()))
+        return usage_error(deep_usage, "OUT is a PNG (NAME.png) or a deep picture file (NAME.orxd): ",
+                           r.words.back());
     if (is_deep_file_name(r.words.back()) && r.samples != 1)
         return usage_error(deep_usage, "an .orxd holds one count a point: --aa goes with a PNG", "");
     if (is_deep_file_name(r.words.back()) && r.palette.number == 0)
