@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "display/palette.h"
+#include "platform/help_overlay.h"
 #include "platform/keys.h"
 #include "engine/region.h"
 #include "state/geometry.h"
@@ -547,6 +548,15 @@ TEST_F(WindowTest, FileMenuHandsOverItsKeys) {
     EXPECT_EQ(run_program(file_menu), HEADLESS_KEYS_EXHAUSTED);
     EXPECT_EQ(headless_help().rfind("File menu: ", 0), 0u);
     EXPECT_EQ(headless_help(), help_text(HELP_FILE_MENU));
+}
+
+// Every screen's help fits F1's box: none loses its last keys (the
+// window's own ones come last).
+TEST(KeyTable, EveryScreensHelpFitsTheBox) {
+    for (int screen = 0; screen < HELP_SCREENS; ++screen) {
+        const std::string text = help_text(static_cast<HelpScreen>(screen));
+        EXPECT_LE(help_overlay_rows(text.c_str()), HELP_OVERLAY_ROWS) << text;
+    }
 }
 
 // The README's Keys section is the table F1 shows: `orxtool keys` makes it.
