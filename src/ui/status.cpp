@@ -226,7 +226,7 @@ void status_copied(const std::string &line, RemakeKind kind) {
 void status_zoom_square(int16_t size) {
     std::string text = "zoom square " + std::to_string(size) + " points";
     if (size == 0) {
-        text += ": a single point";
+        text += ": a single point; Down/Right grow it, Enter takes it, Esc cancels";
     } else if (shown_is_deep()) {
         text += ": magnification " + magnification(static_cast<long double>(PICTURE_SIDE) / size) +
                 " (a deep picture of level " + std::to_string(shown_level()) + ")";

@@ -167,7 +167,7 @@ TEST_P(ZoomStatusTest, SizingTellsTheSideAndTheMagnification) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, ZoomStatusTest,
-    ::testing::Values(SquareCase{"SinglePoint", JUMP_ON, {}, "zoom square 0 points: a single point | F1: keys"},
+    ::testing::Values(SquareCase{"SinglePoint", JUMP_ON, {}, "zoom square 0 points: a single point; Down/Right grow it, Enter takes it, Esc cancels | F1: keys"},
                       SquareCase{"TwoJumps", JUMP_ON, {KEY_DOWN, KEY_DOWN},
                                  "zoom square 40 points: magnification 10 (10 from the overview) | F1: keys"},
                       SquareCase{"ThreePoints", JUMP_OFF, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
