@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -391,9 +390,10 @@ TEST_F(DeepCommand, AnInterruptedRunLeavesNoFile) {
 namespace {
 
 // The output line says how many references the points took: "every point
-// against it" where the square's own served all (a square in the main
-// cardioid), else the count of the others, singular or plural as it is,
-// never "0 more".
+// against it" where the square's own served all (as in the main cardioid,
+// whose points all stay near the centre's orbit), else the count of the
+// others, singular or plural as it is, never "0 more". (The seahorse square
+// takes others today; how many is the deep passes' business.)
 TEST_F(DeepCommand, TheOutputLineCountsTheOtherReferencesPlainly) {
     const std::string seahorse = "deep -0.770655817618526725499715403916445310983363015 "
                                  "0.100110069237678159225228471246316175324864162 1e-20 17000 s.png --size 21";
@@ -401,14 +401,23 @@ TEST_F(DeepCommand, TheOutputLineCountsTheOtherReferencesPlainly) {
         ToolRun run = orxtool(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.find(" 0 more"), std::string::npos) << run.out;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(run.out, m, std::regex(
-            R"(points, depth \d+, reference \d+ iterations at \d+ bits, (every point against it|(\d+) more (references?) for the points that needed their own), )")))
+        // "... points, depth D, reference R iterations at B bits, WHAT, T s"
+        size_t bits = run.out.find(" bits, ");
+        ASSERT_NE(run.out.find(" points, depth "), std::string::npos) << run.out;
+        ASSERT_NE(bits, std::string::npos) << run.out;
+        const std::string what = run.out.substr(bits + 7);
+        long more = 0;
+        char noun[16] = "";
+        int end = 0;
+        if (what.rfind("every point against it, ", 0) == 0)
+            continue;
+        ASSERT_EQ(std::sscanf(what.c_str(), "%ld more %15[a-z] for the points that needed their own, %n", &more, noun,
+                              &end), 2)
             << run.out;
-        if (m[2].matched)
-            EXPECT_EQ(m[3] == "reference", m[2] == "1") << run.out;
-        else
-            EXPECT_EQ(arguments.find("deep 0 0"), 0u) << "the cardioid needs no other reference: " << run.out;
+        EXPECT_GT(end, 0) << run.out;
+        EXPECT_GT(more, 0) << run.out;
+        EXPECT_STREQ(noun, more == 1 ? "reference" : "references") << run.out;
+        EXPECT_NE(arguments.find("deep 0 0"), 0u) << "the cardioid's square needs no other reference: " << run.out;
     }
 }
 

@@ -5,11 +5,11 @@
 // is refused with a message while everything else stays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -307,15 +307,25 @@ struct DeepProgressTitle {
 };
 
 bool read_deep_progress(const std::string &status, const char *name, DeepProgressTitle &p) {
-    std::smatch m;
-    if (!std::regex_match(status, m, std::regex(std::string("computing ") + name +
-                                                R"( \(deep\): (\d+)\.(\d)% done, (\d+:\d\d) elapsed(, about (\d+:\d\d) left)?(.*))")))
+    const std::string head = std::string("computing ") + name + " (deep): ";
+    if (status.rfind(head, 0) != 0)
         return false;
-    p.per_mille = std::stoi(m[1]) * 10 + std::stoi(m[2]);
-    p.elapsed = m[3];
-    p.left = m[5];
-    p.tail = m[6];
-    return true;
+    const char *rest = status.c_str() + head.size();
+    int whole = 0, tenth = 0, end = 0, end_left = 0;
+    char elapsed[8] = "", left[8] = "";
+    if (std::sscanf(rest, "%d.%1d%% done, %7[0-9:] elapsed%n", &whole, &tenth, elapsed, &end) != 3 || end == 0)
+        return false;
+    p.per_mille = whole * 10 + tenth;
+    p.elapsed = elapsed;
+    if (std::sscanf(rest + end, ", about %7[0-9:] left%n", left, &end_left) == 1 && end_left > 0) {
+        p.left = left;
+        end += end_left;
+    }
+    p.tail = rest + end;
+    // sscanf takes any run of blanks for one: the text must be exactly this.
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%d.%d%% done, %s elapsed", whole, tenth, elapsed);
+    return status == head + exact + (p.left.empty() ? "" : ", about " + p.left + " left") + p.tail;
 }
 
 uint32_t progress_jump_ms;
