@@ -46,6 +46,9 @@ TEST(PointTitle, FarPointsAreTheCentrePlusTheirOffset) {
         {"-0.770655817618526725499715403916445310983363015", "0.100110069237678159225228471246316175324864162",
          "1e-300", 201, 200,
          "(-0.77065581761852672... + 2.5e-303) + 0.10011006923767815...i"},
+        // Seventeen digits at most, over both terms: the second one cut.
+        {"0.5", "-1.000000000123456789012345678901", "1e-1000", 0, 0,
+         "(0.5 - 5e-1001) - (1 + 1.234567890123456...e-10 - 5e-1001)i"},
         // Below the range of long double the offset is still exact in form.
         {"0.25", "0", "1e-100000", 400, 200, "(0.25 + 5e-100001) + 0i"},
     };
