@@ -114,6 +114,18 @@ TEST_F(DeepWindowTest, DMakesTheDeepChildThatOrxtoolDeepFromMakes) {
     EXPECT_EQ(work_cursor.shown, middle == kid.depth + 1 ? kid.depth : middle);
 }
 
+// A deep square of no side is not taken: Enter leaves the sizing as it
+// was, and the title says what is wanted.
+TEST_F(DeepWindowTest, ADeepSquareOfNoSideIsToldToGrow) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    load_for_work_test("fine.orx");
+    press('D');
+    press(KEY_ENTER);
+    work_until_keys_run_out();
+    EXPECT_EQ(headless_status(),
+              "zoom square 0 points: a deep picture takes 1 or more; Down/Right grow it, Esc cancels | F1: keys");
+}
+
 TEST_F(DeepWindowTest, DeepZoomsGoOnFromADeepPictureAndNeverReplaceWithoutYes) {
     ASSERT_EQ(run_orxtool(fine_at), 0);
     ASSERT_EQ(run_orxtool("deep --from fine.orx 190 190 20 2000 one.orxd"), 0);
