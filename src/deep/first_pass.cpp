@@ -107,10 +107,9 @@ bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful
         run_parts(row_part, &rows, count);
         for (int k = 0; k < count; ++k)
             doubtful += doubtful_in_rows(picture, rows.first + k * rows.stride, rows.first + k * rows.stride + 1);
-        if (report) {
+        if (report)
             report_rows(run, picture.first_row + rows.first, picture.first_row + rows.first + count);
-            progress_step(run.progress, rows.first + count, picture.rows, doubtful);
-        }
+        progress_step(run.progress, first + count, parts, doubtful);
     }
     rows.first = from;
     return true;
@@ -152,6 +151,7 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     int probes = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
     if (!forced) {
         rows.stride = PROBE_STRIDE;
+        progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(probes) * rows.size);
         if (!run_rows(rows, probes, false, run, doubtful))
             return false;
         for (int j = 0; j < picture.rows; j += PROBE_STRIDE)
@@ -165,5 +165,6 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     }
     rows.done = &probed;
     doubtful = 0;
+    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows - probes) * rows.size);
     return run_rows(rows, picture.rows, true, run, doubtful);
 }
