@@ -110,10 +110,9 @@ bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful
         run_parts(row_part, &rows, count);
         for (int k = 0; k < count; ++k)
             doubtful += doubtful_in_rows(picture, rows.first + k * rows.stride, rows.first + k * rows.stride + 1);
-        if (report) {
+        if (report)
             report_rows(run, picture.first_row + rows.first, picture.first_row + rows.first + count);
-            progress_step(run.progress, rows.first + count, picture.rows, doubtful);
-        }
+        progress_step(run.progress, first + count, parts, doubtful);
     }
     rows.first = from;
     return true;
@@ -146,6 +145,8 @@ void leave_to_pairs(const Rows &rows, bool forced, RenderRun &run, long doubtful
 bool probe(Rows &rows, RenderRun &run, long &probed, long &doubtful) {
     const DeepPicture &picture = *run.picture;
     int parts = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
+    progress_stage(run.progress, DEEP_STAGE_POINTS,
+                   static_cast<long>(parts) * ((rows.size + PROBE_STRIDE - 1) / PROBE_STRIDE));
     rows.stride = PROBE_STRIDE;
     rows.columns = PROBE_STRIDE;
     long ignored = 0;
@@ -185,5 +186,6 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
         return !run_cancelled(run);
     }
     doubtful = 0;
+    progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * rows.size);
     return run_rows(rows, picture.rows, true, run, doubtful);
 }

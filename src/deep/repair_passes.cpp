@@ -372,7 +372,7 @@ bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orb
     Mpfr re(r.n->re.bits() + more), im(r.n->re.bits() + more);
     mpfr_set(re, r.n->re, MPFR_RNDN);
     mpfr_set(im, r.n->im, MPFR_RNDN);
-    progress_stage(r.run->progress, DEEP_STAGE_REFERENCE, 0, progress_after(r.run->progress));
+    progress_stage(r.run->progress, DEEP_STAGE_REFERENCE, 0);
     ReferenceTick tick{reference_tick, r.run};
     return compute_reference(re, im, limit, orbit, &tick, true, fine_bits);
 }
