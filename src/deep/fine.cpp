@@ -131,8 +131,10 @@ PointResult fine_point(const PointWork &work, const FineStart &start, FineScratc
             mpfr_set(s.z_im, s.w_im, MPFR_RNDN);
             zr = w_re;
             zi = w_im;
+            error += rebase_charge(FINE_ROUNDING, (std::fabs(w_re) + std::fabs(w_im)) +
+                                                      (std::fabs(orbit.re[static_cast<size_t>(m)]) +
+                                                       std::fabs(orbit.im[static_cast<size_t>(m)])));
             m = 0;
-            error += FINE_ROUNDING * 2;
             rebase = room;
         }
         mpfr_srcptr Z_re = orbit.fine_re[static_cast<size_t>(m)], Z_im = orbit.fine_im[static_cast<size_t>(m)];

@@ -85,11 +85,12 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
+            B w_Z_size = static_cast<B>((std::fabs(w_re) + std::fabs(w_im)) + (std::fabs(Z_re[m]) + std::fabs(Z_im[m])));
             z_re = w_re;
             z_im = w_im;
             z2 = w2;
             m = 0;
-            error += rounding * 2;
+            error += rebase_charge(rounding, w_Z_size);
         }
         long skip = 0;
         const BilinearStep *s = nullptr;
@@ -223,7 +224,8 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         o.z_re = o.w_re;
         o.z_im = o.w_im;
         o.m = 0;
-        o.error += pair_rounding<T> * 2;
+        T w_Z_size = (std::fabs(o.w_re.hi) + std::fabs(o.w_im.hi)) + (std::fabs(Z_re.hi) + std::fabs(Z_im.hi));
+        o.error += rebase_charge(pair_rounding<T>, w_Z_size);
         Z_re = Pair<T>{0, 0};
         Z_im = Pair<T>{0, 0};
     }
