@@ -9,7 +9,8 @@
 // of more bits long before the bound could reach the escape radius's size.
 inline constexpr long double DOUBT = 0x1p-10L;
 
-// What rebasing (z := W, the reference restarted at 0) adds to the bound:
+// What rebasing (z := W, the reference restarted at 0) adds to the bound in
+// the passes after the first (the 80-bit pass charges the ceiling):
 // the sum W = Z + z rounded and Z's own rounding, each at most `rounding`
 // of the L1 sizes summed (w_Z_size = |W| + |Z|), and never more than two
 // roundings, the cost where |W|, |Z| <= 2 (docs/deep_numerics.md,

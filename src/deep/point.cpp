@@ -85,12 +85,11 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             unsure = true;
         long double z2 = z_re * z_re + z_im * z_im;
         if (m == length || w2 < z2) {
-            B w_Z_size = static_cast<B>((std::fabs(w_re) + std::fabs(w_im)) + (std::fabs(Z_re[m]) + std::fabs(Z_im[m])));
             z_re = w_re;
             z_im = w_im;
             z2 = w2;
             m = 0;
-            error += rebase_charge(rounding, w_Z_size);
+            error += rounding * 2;
         }
         long skip = 0;
         const BilinearStep *s = nullptr;
