@@ -157,8 +157,10 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
 // Bytes a deep_render of `size` points a side with these options holds at
 // its largest, at most, with a reference orbit of `length` iterations
 // (depth + 1 at the longest): its sample points, its reference orbits and
-// what is built on them, on worker_threads() threads.
-long deep_memory(int size, long length, const DeepOptions &options);
+// what is built on them, on worker_threads() threads; `scaled`: below the
+// range of long double (deep/scaled_point.h), where the pair passes of
+// doubles do not run.
+long deep_memory(int size, long length, const DeepOptions &options, bool scaled = false);
 
 // Fixes the square's precision (deep_precision when it is 0) and writes its
 // numbers as the decimals of their values at that precision, the form a

@@ -179,7 +179,7 @@ bool deep_render(const DeepSquare &square, int size, const DeepOptions &options,
             work.bilinear = &table;
         }
         picture.reference_seconds = seconds_since(run.start);
-        if (options.fits != nullptr && !options.fits(options.context, deep_memory(size / options.samples, orbit.length, options))) {
+        if (options.fits != nullptr && !options.fits(options.context, deep_memory(size / options.samples, orbit.length, options, grid_spacing.scaled))) {
             error = "not enough memory";
             return false;
         }

@@ -143,7 +143,8 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
     long doubtful = 0;
     // Below the range of long double the pairs do not run; ORX_DEEP_FIRST=narrow
-    // leaves every row to the rounds there.
+    // leaves every row to the passes after the first there (the four
+    // doubles, the fine pass, the rounds).
     bool plain = work.scaled == nullptr;
     if (plain ? !narrow_first_fits(method, spacing, run) : !(run.options->repair && narrow_first_forced()))
         return run_rows(rows, picture.rows, true, run, doubtful);

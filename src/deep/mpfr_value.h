@@ -7,6 +7,8 @@
 
 #include <mpfr.h>
 
+#include <cmath>
+
 class Mpfr {
 public:
     explicit Mpfr(mpfr_prec_t bits) { mpfr_init2(x_, bits); }
@@ -23,3 +25,17 @@ public:
 private:
     mpfr_t x_;
 };
+
+// x 2^-unit as a long double: x rounded once to 64 bits, then moved by a
+// power of two (exact but where it falls below the range), so that a value
+// far below the range of long double is read in units near its own size
+// (docs/deep_numerics.md, "Below the range of long double"). unit 0 is
+// mpfr_get_ld itself.
+inline long double mpfr_get_ld_in(mpfr_srcptr x, long unit) {
+    if (unit == 0)
+        return mpfr_get_ld(x, MPFR_RNDN);
+    long e = 0;
+    long double m = mpfr_get_ld_2exp(&e, x, MPFR_RNDN);
+    long shift = e - unit;
+    return std::ldexp(m, static_cast<int>(shift < -20000 ? -20000 : shift > 20000 ? 20000 : shift));
+}

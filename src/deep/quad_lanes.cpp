@@ -21,6 +21,7 @@
 #include "deep/doubt.h"
 #include "deep/mpfr_value.h"
 #include "deep/narrow_lanes.h"
+#include "deep/scaled_point.h"
 
 // GCC 12's AVX-512 intrinsics start some results from _mm512_undefined,
 // which its own -Wmaybe-uninitialized and -Wuninitialized then report where
@@ -71,31 +72,39 @@ long exponent_of(mpfr_srcptr re, mpfr_srcptr im) {
     return e;
 }
 
+// Below the range of long double (work.scaled) dc's size, c's error and the
+// start's reach are in units of 2^E, E the spacing's exponent, and the
+// start's bound is made in the orbit's own units, 2^-k, from the first:
+// nothing of it is a plain long double (docs/deep_numerics.md, "Below the
+// range of long double"). Above it E = 0, and every value is the same.
 QuadOrbit quad_begin(const QuadWork &q, mpfr_srcptr dc_re, mpfr_srcptr dc_im, FineScratch &t) {
     const PointWork &work = *q.work;
+    const long E = work.scaled != nullptr ? work.scaled->exponent : 0;
     QuadOrbit o{};
     o.dc_re_80 = mpfr_get_ld(dc_re, MPFR_RNDN);
     o.dc_im_80 = mpfr_get_ld(dc_im, MPFR_RNDN);
-    long double dc_size = std::fabs(o.dc_re_80) + std::fabs(o.dc_im_80);
+    long double dc_size = std::fabs(mpfr_get_ld_in(dc_re, E)) + std::fabs(mpfr_get_ld_in(dc_im, E));
     o.dc_e = exponent_of(dc_re, dc_im);
     o.k_max = -o.dc_e;
     o.dcm_re = quad_of(dc_re, -o.dc_e, t.a);
     o.dcm_im = quad_of(dc_im, -o.dc_e, t.a);
     // dc's size with c's error folded in, as the pairs fold it.
-    o.charge_m = static_cast<double>(
-        std::ldexp(dc_size + work.c_error / static_cast<long double>(QUAD_ROUNDING), static_cast<int>(-o.dc_e)));
+    o.charge_m = static_cast<double>(std::ldexp(dc_size + work.c_error / static_cast<long double>(QUAD_ROUNDING),
+                                                static_cast<int>(E - o.dc_e)));
     mpfr_set(t.dc_re, dc_re, MPFR_RNDN);
     mpfr_set(t.dc_im, dc_im, MPFR_RNDN);
-    o.m = fine_started_delta(*q.start, t);
+    o.m = fine_started_delta(*q.start, t, work.c_error, E);
     o.k = o.k_max;
     if (o.m > 0 && !(mpfr_zero_p(t.z_re) && mpfr_zero_p(t.z_im))) {
         o.k = std::min(o.k_max, static_cast<int64_t>(-exponent_of(t.z_re, t.z_im)));
         o.s_re = quad_of(t.z_re, o.k, t.a);
         o.s_im = quad_of(t.z_im, o.k, t.a);
-        long double z_size = std::fabs(mpfr_get_ld(t.z_re, MPFR_RNDN)) + std::fabs(mpfr_get_ld(t.z_im, MPFR_RNDN));
-        // The fine start's bound and the rounding of its delta to four doubles.
-        long double error = fine_start_bound(*q.start, o.m, z_size, work.c_error) + QUAD_ROUNDING * z_size;
-        o.error = static_cast<double>(std::ldexp(error, static_cast<int>(o.k)));
+        long double z_size = std::fabs(mpfr_get_ld_in(t.z_re, -o.k)) + std::fabs(mpfr_get_ld_in(t.z_im, -o.k));
+        // The fine start's bound and the rounding of its delta to four
+        // doubles, in units of 2^-k.
+        long double error =
+            fine_start_bound(*q.start, o.m, z_size, work.c_error, -o.k - E) + QUAD_ROUNDING * z_size;
+        o.error = static_cast<double>(error);
     }
     o.n = static_cast<int32_t>(o.m);
     return o;

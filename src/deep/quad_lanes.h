@@ -8,7 +8,10 @@
 // Double's exponent ends at 2^-1022, far above the deltas of deep squares
 // (2^-997 at 1e-300, 2^-16000 at 1e-4900), so each orbit carries its delta
 // as s = z 2^k with a power-of-two scale k of its own, changed (exactly) when
-// |s| drifts; the error bound is kept in the same scaled units. The error
+// |s| drifts; the error bound is kept in the same scaled units. Below the
+// range of long double (PointWork::scaled) the same holds from the orbit's
+// beginning: its start is read in the spacing's units and its first bound
+// made in the orbit's own. The error
 // analysis, every constant below and what falls below the range are in
 // docs/deep_numerics.md, "Four doubles in lanes".
 #pragma once
@@ -56,9 +59,14 @@ void quad_points(const QuadWork &work, const MpfrArray &dc_re, const MpfrArray &
                  PointResult *results);
 
 // For tests of the bound: one point computed one at a time, traced at every
-// step with W as four doubles (unscaled) and the bound of its error.
+// step with W as four doubles (unscaled) and the bound of its error; and
+// (delta, where set) with the reference iteration m, the scaled delta s =
+// z 2^k as four doubles a part and the bound in the same units, which below
+// the range of long double is what holds it.
 struct QuadTrace {
     void (*step)(void *context, long n, const double *w_re, const double *w_im, long double error);
     void *context;
+    void (*delta)(void *context, long n, long m, const double *s_re, const double *s_im, long k,
+                  double error) = nullptr;
 };
 PointResult traced_quad_point(const QuadWork &work, mpfr_srcptr dc_re, mpfr_srcptr dc_im, const QuadTrace &trace);

@@ -22,23 +22,26 @@ constexpr long FINE_NUMBER = sizeof(__mpfr_struct) + (FINE_BITS + 63) / 64 * 8 +
 // the centre's orbit (Z, its low parts and |Z|), its bilinear steps (half
 // an iteration's worth over all levels), the same orbit kept again for the
 // pair passes with its low parts and pairs of doubles, once more for the
-// fine pass at FINE_BITS, the starts of the wide and the fine pass, and one
-// tile reference a thread in the rounds after them.
-long per_iteration(int threads) {
+// fine pass at FINE_BITS with its four doubles, the starts of the wide and
+// the fine pass, and one tile reference a thread in the rounds after them.
+// Below the range of long double the pairs of doubles do not run: neither
+// their orbit nor their start is held.
+long per_iteration(int threads, bool scaled) {
     long orbit = 2 * sizeof(long double) + sizeof(double);
     long pairs = orbit + 2 * sizeof(long double) + 2 * sizeof(Narrow);
-    long fine = pairs + 2 * FINE_NUMBER;
+    long fine = pairs + 2 * FINE_NUMBER + 8 * sizeof(double);
     long bilinear = sizeof(BilinearStep) / 2;
     long wide_start = 2 * sizeof(Wide) + sizeof(long double);
     long fine_start = 2 * FINE_NUMBER + sizeof(long double);
-    return orbit + bilinear + pairs + fine + wide_start + fine_start + threads * orbit;
+    long pair_pass = scaled ? 0 : pairs + wide_start;
+    return orbit + bilinear + pair_pass + fine + fine_start + threads * orbit;
 }
 
 }  // namespace
 
-long deep_memory(int size, long length, const DeepOptions &options) {
+long deep_memory(int size, long length, const DeepOptions &options, bool scaled) {
     long side = static_cast<long>(size) * options.samples;
     long rows = options.band_rows > 0 ? std::min<long>(options.band_rows, side) : side;
     long per_point = sizeof(int32_t) + sizeof(uint8_t) + (options.smooth ? sizeof(double) : 0);
-    return rows * side * per_point + (length + 1) * per_iteration(worker_threads());
+    return rows * side * per_point + (length + 1) * per_iteration(worker_threads(), scaled);
 }

@@ -1,7 +1,8 @@
 // Points whose error bound grew too large are computed again, first all of
-// them in pairs of doubles (narrow_pass) and those still in doubt in four
-// doubles (quad_pass), against the first reference, then those still in
-// doubt in MPFR deltas (fine_pass); those then in rounds: grouped by tiles
+// them in pairs of doubles (narrow_pass; not below the range of long
+// double) and those still in doubt in four doubles (quad_pass), against the
+// first reference, then those still in doubt in MPFR deltas (fine_pass);
+// those then in rounds: grouped by tiles
 // of the grid, 32, 8, 2 and then 1 point a side, each tile against the
 // orbit of its deepest doubtful point (computed in MPFR as the first
 // reference was, as long as the tile's orbits last with room to spare), the
@@ -48,6 +49,10 @@ struct Repair {
     bool last_round = false;                 // tiles of one point
     std::atomic<int> references{0};          // pairs with the reading after the round
 };
+
+// The exponent of the units the picture's deltas are in: the spacing's
+// below the range of long double (deep/scaled_point.h), else 0.
+long dc_exponent(const Repair &r) { return r.run->scaled != nullptr ? r.run->scaled->exponent : 0; }
 
 int32_t offset_re(const Repair &r, size_t at) {
     return 2 * static_cast<int32_t>(at % static_cast<size_t>(r.size)) - (r.size - 1);
@@ -373,10 +378,11 @@ bool compute_reference_again(const Repair &r, int32_t limit, ReferenceOrbit &orb
 }
 
 // The c error of the passes against the first reference computed again
-// `more` bits above the working precision, their points' c rounded there.
+// `more` bits above the working precision, their points' c rounded there;
+// below the range of long double in the units of the picture's deltas.
 long double first_reference_again_error(const Repair &r, const PointWork &work, long more) {
     long bits = r.n->re.bits() + more;
-    return c_error_for(bits, bits, std::fabs(work.centre_re) + std::fabs(work.centre_im));
+    return c_error_for(bits, bits, std::fabs(work.centre_re) + std::fabs(work.centre_im), dc_exponent(r));
 }
 
 // The smallest |dc_re| + |dc_im| of the points, for the linear start.
@@ -428,8 +434,10 @@ bool fine_reference(Repair &r, const std::vector<size_t> &points, bool quad) {
     for (size_t at : points)
         longest = std::max(longest, r.picture->counts[at]);
     ReferenceOrbit &orbit = r.cache->fine;
+    // (Points left to the passes after the first with no count yet take the
+    // whole depth.)
     int32_t pairs_length = static_cast<int32_t>(r.cache->pairs_limit > 0 ? r.cache->pairs.length : 0);
-    int32_t limit = std::min(r.depth, std::max(longest + 1, pairs_length));
+    int32_t limit = longest == 0 ? r.depth : std::min(r.depth, std::max(longest + 1, pairs_length));
     if (r.cache->fine_limit < limit) {
         if (!compute_reference_again(r, limit, orbit, FINE_BITS))
             return false;
@@ -441,6 +449,20 @@ bool fine_reference(Repair &r, const std::vector<size_t> &points, bool quad) {
         r.cache->quad_limit = r.cache->fine_limit;
     }
     return true;
+}
+
+// What the four-double and the fine pass share: the fine reference, its
+// linear start as far as the doubtful point nearest the reference needs it,
+// and c's error, below the range of long double in the units of the
+// picture's deltas (the start's reach too).
+PointWork fine_work(const Repair &r, const ReferenceOrbit &orbit, const std::vector<size_t> &points,
+                    FineStart &start) {
+    build_fine_start(orbit, nearest_offset(r, points), start, dc_exponent(r));
+    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
+                   0.0L, 0.0L, r.depth, r.smooth};
+    work.scaled = r.run->scaled;
+    work.c_error = first_reference_again_error(r, work, FINE_MORE);
+    return work;
 }
 
 // The four-double pass: what the pairs of doubles left in doubt
@@ -483,10 +505,7 @@ bool quad_pass(Repair &r) {
         return false;
     const ReferenceOrbit &orbit = r.cache->fine;
     FineStart start;
-    build_fine_start(orbit, nearest_offset(r, points), start);
-    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
-                   0.0L, 0.0L, r.depth, r.smooth};
-    work.c_error = first_reference_again_error(r, work, FINE_MORE);
+    PointWork work = fine_work(r, orbit, points, start);
     QuadWork quad{&work, &r.cache->quad, &start};
     QuadPass pass{&r, &quad, std::move(points), 0, QUAD_SLICE};
     return run_slices(pass, quad_part, DEEP_STAGE_QUAD);
@@ -530,27 +549,25 @@ bool fine_pass(Repair &r) {
         return false;
     const ReferenceOrbit &orbit = r.cache->fine;
     FineStart start;
-    build_fine_start(orbit, nearest_offset(r, pass.points), start);
-    PointWork work{&orbit, nullptr, mpfr_get_ld(r.n->re, MPFR_RNDN), mpfr_get_ld(r.n->im, MPFR_RNDN),
-                   0.0L, 0.0L, r.depth, r.smooth};
-    work.c_error = first_reference_again_error(r, work, FINE_MORE);
+    PointWork work = fine_work(r, orbit, pass.points, start);
     pass.work = &work;
     pass.start = &start;
     return run_slices(pass, fine_part, DEEP_STAGE_FINE);
 }
 
-// Below the range of long double the pairs and the fine pass are left out
-// (their deltas and bounds are plain numbers); the points in doubt go to
-// the rounds, whose deltas are scaled as the first pass's.
+// Below the range of long double the pairs of doubles are left out (their
+// deltas are plain numbers): the points in doubt go straight to the four
+// doubles, whose orbits keep scales of their own, and to the fine pass,
+// whose bound is kept in units of its own there.
 bool all_passes(Repair &r) {
     DeepPicture &picture = *r.picture;
     bool plain = r.run->scaled == nullptr;
     picture.pair_points += static_cast<long>(doubtful_points(r).size());
-    if (plain && (!narrow_pass(r) || !quad_pass(r)))
+    if ((plain && !narrow_pass(r)) || !quad_pass(r))
         return false;
     picture.pair_seconds = seconds_since(r.run->start);
     picture.fine_points += static_cast<long>(doubtful_points(r).size());
-    if (plain && !fine_pass(r))
+    if (!fine_pass(r))
         return false;
     picture.fine_seconds = seconds_since(r.run->start);
     picture.round_points += static_cast<long>(doubtful_points(r).size());

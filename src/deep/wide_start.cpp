@@ -23,8 +23,8 @@ struct WideArith {
         start.b_re[1] = wide_of(1);
     }
     static long double Z_size(const ReferenceOrbit &orbit, size_t k) { return std::hypot(orbit.re[k], orbit.im[k]); }
-    static long double b_size(const WideStart &start, size_t k) {
-        return std::hypot(start.b_re[k].hi, start.b_im[k].hi);
+    static long double b_size(const WideStart &start, size_t k, long dc_unit) {
+        return std::ldexp(std::hypot(start.b_re[k].hi, start.b_im[k].hi), static_cast<int>(dc_unit));
     }
     static void step(const ReferenceOrbit &orbit, size_t k, WideStart &start) {
         WideFactor zr = factor(Wide{orbit.re[k], orbit.re_lo[k]}), zi = factor(Wide{orbit.im[k], orbit.im_lo[k]});

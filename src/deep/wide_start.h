@@ -47,22 +47,26 @@ inline long double start_reach(long double Z_size, long double b_size, long doub
 }
 
 // A start from an orbit, as far as the reach stays at or above dc_min, and
-// never to the orbit's last iteration or where |Z| comes near 2. The
-// arithmetic gives:
+// never to the orbit's last iteration or where |Z| comes near 2. dc_min and
+// the reach are in units of 2^dc_unit (below the range of long double the
+// spacing's exponent, docs/deep_numerics.md, "Below the range of long
+// double"; 0 above it), |B| read in the inverse units so that reach = tol
+// |Z| / (|B| 2^dc_unit) stays in range. The arithmetic gives:
 //   Arith::Numbers, Arith::TOLERANCE;
 //   length(orbit): B(k) is built for k < length at most;
 //   begin(start, length): the table holding B(0) = 0 and B(1) = 1 only;
-//   Z_size(orbit, k), b_size(start, k): the 80-bit hypot of Z(k), B(k);
+//   Z_size(orbit, k), b_size(start, k, dc_unit): the 80-bit hypot of Z(k)
+//   and of B(k) 2^dc_unit;
 //   step(orbit, k, start): B(k + 1) = 2 Z(k) B(k) + 1 pushed on the table.
 template <class Arith>
 void build_linear_start(const ReferenceOrbit &orbit, long double dc_min, Arith &arith,
-                        LinearStart<typename Arith::Numbers> &start) {
+                        LinearStart<typename Arith::Numbers> &start, long dc_unit = 0) {
     const size_t length = arith.length(orbit);
     arith.begin(start, length);
     start.reach.assign(2, std::numeric_limits<long double>::infinity());
     for (size_t k = 1; k + 1 < length; ++k) {
         long double Z_size = arith.Z_size(orbit, k);
-        long double b_size = arith.b_size(start, k);
+        long double b_size = arith.b_size(start, k, dc_unit);
         long double reach = start_reach(Z_size, b_size, Arith::TOLERANCE, start.reach[k]);
         if (!(reach >= dc_min) || !std::isfinite(b_size))
             break;

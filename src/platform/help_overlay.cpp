@@ -3,6 +3,7 @@
 // next; a closing line says how to leave it.
 #include "platform/help_overlay.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr int GLYPH_W = 8, GLYPH_H = 16, LINE_H = 18;
 constexpr int BOX_X1 = 16, BOX_X2 = 623, TEXT_X = 32, KEY_CHARS = 19;
 constexpr int DOES_X = TEXT_X + KEY_CHARS * GLYPH_W, DOES_CHARS = (BOX_X2 - 16 - DOES_X) / GLYPH_W;
-constexpr int MAX_ROWS = 22;  // with the heading's gap and the closing line: 450 pixels
+constexpr int MAX_ROWS = HELP_OVERLAY_ROWS;  // with the heading's gap and the closing line: 450 pixels
 enum : uint8_t { LABEL = 251, BACKGROUND = 252, TEXT = 253, ACCENT = 254, FRAME = 255 };
 
 const char closing_line[] = "Any key closes this help.";
@@ -66,11 +67,13 @@ int piece_length(const char *text, int length, int room) {
     return room;
 }
 
+// Lays the text out in rows, the first MAX_ROWS of them into `rows` (when
+// given); the count is of all the text takes.
 int layout(const char *text, Row *rows) {
     int count = 0;
     const char *line = text;
     bool heading = true;
-    while (*line != 0 && count < MAX_ROWS) {
+    while (*line != 0) {
         const char *end = std::strchr(line, '\n');
         int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
         const char *tab = static_cast<const char *>(std::memchr(line, '\t', length));
@@ -82,14 +85,16 @@ int layout(const char *text, Row *rows) {
         do {
             int n = piece_length(row.does, does_length, room);
             row.does_length = n;
-            rows[count++] = row;
+            if (rows != nullptr && count < MAX_ROWS)
+                rows[count] = row;
+            ++count;
             row = Row{nullptr, 0, row.does + n, 0, row.does_colour, row.does_x};
             does_length -= n;
             while (does_length > 0 && *row.does == ' ') {
                 ++row.does;
                 --does_length;
             }
-        } while (does_length > 0 && count < MAX_ROWS);
+        } while (does_length > 0);
         heading = false;
         line = end ? end + 1 : line + length;
     }
@@ -98,11 +103,13 @@ int layout(const char *text, Row *rows) {
 
 }  // namespace
 
+int help_overlay_rows(const char *text) { return layout(text, nullptr); }
+
 void draw_help_overlay(uint32_t *pixels, int pitch, const uint32_t *colours, const char *text,
                        const HelpFont &font) {
     const Canvas c{pixels, pitch, colours, font};
     Row rows[MAX_ROWS];
-    int count = layout(text, rows);
+    int count = std::min(layout(text, rows), MAX_ROWS);
     int height = (count + 3) * LINE_H;
     int top = (SCREEN_HEIGHT - height) / 2;
     fill(c, BOX_X1, top, BOX_X2, top + height, FRAME);

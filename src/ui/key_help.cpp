@@ -34,16 +34,14 @@ const KeyLine work_mode_keys[] = {
     {"Insert", "toggle jump mode"},
     {"PgUp/PgDn, Enter", "choose and run SET TOP LEFT CORNER, CHANGE PALLETTE, COLOR CYCLE, "
                          "DIPSTICK, TRACE ORIGIN"},
-    {"D", "zoom on as a deep picture (NAME.orxd, depth up to 10,000,000), past the end stop too; "
-          "on a deep picture SET TOP LEFT CORNER does the same"},
-    {"N", "find the nucleus of lowest period about the crosshair and move the crosshair to it "
-          "(the title gives its period and size)"},
-    {"S", "smooth colour on or off, its density chosen from the picture's values"},
+    {"D", "zoom on as a deep picture (NAME.orxd, depth up to 10,000,000), past the end stop too"},
+    {"N", "move the crosshair to the nucleus of lowest period near it (the title gives its period "
+          "and size)"},
+    {"S", "smooth colour on or off, density from the picture"},
     {"+/-", "smooth colour denser or sparser"},
     {"Esc", "back to the file menu"},
-    {"Ctrl+C", "copy the orxtool line that makes this picture again: orxtool at, or on a deep "
-               "picture orxtool deep --from; at the end stop the deep --from line of the square "
-               "about the crosshair (the title shows it)"},
+    {"Ctrl+C", "copy the orxtool line that makes this picture; at the end stop, of the deep "
+               "square about the crosshair"},
     {"click", "on the picture: the crosshair goes there; on an item: highlight it"},
     {"double-click", "on an item: run it"},
 };
@@ -110,8 +108,7 @@ constexpr ScreenKeys screen(const char *name, const char *about, const KeyLine (
 
 const ScreenKeys screens[HELP_SCREENS] = {
     screen("File menu", "the list of pictures in the folder", file_menu_keys),
-    screen("Work mode", "a crosshair over the picture, with a magnifier and the iteration "
-                        "count of the point under it", work_mode_keys),
+    screen("Work mode", "a crosshair, its magnifier and the iteration count under it", work_mode_keys),
     screen("Zoom square", "SET TOP LEFT CORNER: the crosshair is the square's corner", zoom_keys),
     screen("Name field", "the new picture's file name", name_keys),
     screen("Depth field", "the new picture's iteration limit", depth_keys),
@@ -148,8 +145,9 @@ const char title_notes[] =
     "DELETE the picture that would go and how many pictures of the folder were zoomed from "
     "it; in work mode the picture's name and its parent's, its depth (a deep picture: its "
     "level too), the palette shown (1 ... 6), the point under the crosshair as complex "
-    "coordinates rounded to the digits its spacing tells apart (a deep picture's long ones "
-    "cut to their leading and last digits) and as x, y, the point spacing to three digits, smooth "
+    "coordinates rounded to the digits its spacing tells apart (far down a deep picture, "
+    "where they run to hundreds of places, the picture's centre plus the offset, as in "
+    "(-0.75 + 2.5e-1003) + (0.1 - 7.5e-1003)i) and as x, y, the point spacing to three digits, smooth "
     "colour and its density when on, and at the end stop that D goes on (Ctrl+C copies the "
     "exact values as an orxtool line); what N found; while a zoom square is sized its side and the "
     "magnification it gives, then what the name field, the depth field and the questions "

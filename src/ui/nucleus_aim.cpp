@@ -66,7 +66,7 @@ bool aim_at_nucleus(int16_t *x, int16_t *y) {
     // it, or hold no nucleus of its own: the whole picture is tried next.
     if (find_nucleus(query_about(*x, *y, NUCLEUS_SQUARE_SIDE), nucleus, why) != NUCLEUS_FOUND &&
         find_nucleus(query_of_picture(), nucleus, why) != NUCLEUS_FOUND) {
-        status_nucleus("no nucleus found about the crosshair: " + why);
+        status_nucleus("no nucleus found about the crosshair nor in the whole picture: " + why);
         return true;
     }
     DeepSquare whole;

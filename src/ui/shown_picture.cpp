@@ -17,6 +17,7 @@
 #include "state/state.h"
 #include "store/picture_file.h"
 #include "ui/crosshair.h"
+#include "ui/point_text.h"
 #include "ui/status.h"
 
 namespace {
@@ -25,28 +26,6 @@ namespace {
 // only by the show and load calls below and the reset.
 bool deep_shown = false;
 DeepFile deep_file;
-
-// The room of one part of a point in the title: beyond it the leading
-// digits, the last ones and the count of places stand for the whole.
-constexpr size_t PART_ROOM = 44;
-constexpr size_t LEADING_KEPT = 20, LAST_KEPT = 12;
-
-// The part and its suffix ("i" for the imaginary one), cut where it is long.
-std::string cut_part(const std::string &part, const char *suffix) {
-    if (part.size() <= PART_ROOM)
-        return part + suffix;
-    size_t point = part.find('.');
-    size_t places = point == std::string::npos ? 0 : part.size() - point - 1;
-    return part.substr(0, LEADING_KEPT) + "..." + part.substr(part.size() - LAST_KEPT) + suffix + " (" +
-           std::to_string(places) + " places)";
-}
-
-std::string complex_of(std::string re, std::string im) {
-    bool minus = !im.empty() && im[0] == '-';
-    if (minus)
-        im.erase(0, 1);
-    return cut_part(re, "") + (minus ? " - " : " + ") + cut_part(im, "i");
-}
 
 DeepSquare deep_square_of(const DeepFile &file) {
     return DeepSquare{file.re, file.im, file.span, file.depth, file.precision};
@@ -197,11 +176,11 @@ std::string shown_spacing(void) {
 std::string shown_point_text(int16_t x, int16_t y) {
     if (!deep_shown) {
         long double step = picture_header.step;
-        return complex_of(point_decimal(point_re(x), step), point_decimal(point_im(y), step));
+        return complex_text(point_decimal(point_re(x), step), point_decimal(point_im(y), step));
     }
     std::string re, im;
     grid_point_decimals(deep_square_of(deep_file), deep_file.size, x, y, re, im);
-    return complex_of(re, im);
+    return grid_point_title(re, im, GridPlace{deep_file.re, deep_file.im, deep_file.span, deep_file.size, x, y});
 }
 
 void shown_child_square(int x0, int y0, int side, int32_t depth, int size, DeepSquare &square) {

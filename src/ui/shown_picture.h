@@ -50,8 +50,8 @@ void shown_origin(int *x0, int *y0, int *side);
 long shown_level(void);
 // The spacing to three digits.
 std::string shown_spacing(void);
-// Point (x, y) as "RE + IMi", rounded to the spacing; a part of more than a
-// title's room is cut to its leading and last digits with the place count.
+// Point (x, y) as "RE + IMi", rounded to the spacing; a deep point too long
+// for the title as its picture's centre plus the offset (ui/point_text.h).
 std::string shown_point_text(int16_t x, int16_t y);
 // The square of `side` points with top-left point (x0, y0), exact, as a deep
 // square for a grid of `size` points at `depth`.

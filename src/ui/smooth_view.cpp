@@ -128,9 +128,11 @@ void change_smooth_density(bool denser) {
 std::string smooth_colour_text(void) {
     if (!smooth_on())
         return "";
-    char text[80];
-    std::snprintf(text, sizeof text, "smooth colour, density %.3g (+ denser, - sparser, S counts)",
-                  density_in_force());
+    // Three digits, and whole numbers from 1,000 up, never "1.94e+03".
+    double density = density_in_force();
+    char number[32], text[112];
+    std::snprintf(number, sizeof number, "%.*g", density >= 1000 ? 7 : 3, density >= 1000 ? std::round(density) : density);
+    std::snprintf(text, sizeof text, "smooth colour, density %s (+ denser, - sparser, S counts)", number);
     return text;
 }
 

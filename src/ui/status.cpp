@@ -223,10 +223,12 @@ void status_copied(const std::string &line, RemakeKind kind) {
     set_status(text);
 }
 
-void status_zoom_square(int16_t size) {
+void status_zoom_square(int16_t size, int16_t least) {
     std::string text = "zoom square " + std::to_string(size) + " points";
-    if (size == 0) {
-        text += ": a single point";
+    if (size < least) {
+        text += ": a deep picture takes " + std::to_string(least) + " or more; Down/Right grow it, Esc cancels";
+    } else if (size == 0) {
+        text += ": a single point; Down/Right grow it, Enter takes it, Esc cancels";
     } else if (shown_is_deep()) {
         text += ": magnification " + magnification(static_cast<long double>(PICTURE_SIDE) / size) +
                 " (a deep picture of level " + std::to_string(shown_level()) + ")";

@@ -30,8 +30,9 @@ void status_delete(const char *name, int16_t children);
 void status_work_mode(int16_t x, int16_t y);
 // Ctrl+C put the line on the clipboard; says whether it remakes the picture.
 void status_copied(const std::string &line, RemakeKind kind);
-// The zoom square of side `size` points on the current picture.
-void status_zoom_square(int16_t size);
+// The zoom square of side `size` points on the current picture; Enter takes
+// no square of fewer than `least` points.
+void status_zoom_square(int16_t size, int16_t least);
 // The dialogue after the square: the name field, the depth field of the
 // picture named `current_name`, the question whether to replace the picture
 // of that name, and the question whether to compute it.

@@ -133,7 +133,7 @@ int sizing_mouse(int16_t x0, int16_t y0, int16_t *size) {
 int16_t size_square(int16_t x0, int16_t y0, int16_t least) {
     int16_t size = 0;
     for (;;) {
-        status_zoom_square(size);
+        status_zoom_square(size, least);
         use_help(HELP_ZOOM_SIZING);
         int key = read_input();
         if (key == INPUT_MOUSE)

@@ -9,11 +9,14 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deep/bilinear.h"
@@ -24,6 +27,7 @@
 #include "deep/point.h"
 #include "deep/quad_lanes.h"
 #include "deep/reference.h"
+#include "deep/scaled_point.h"
 #include "deep/wide_start.h"
 #include "grid_numbers.h"
 
@@ -36,6 +40,17 @@ const DeepSquare seahorse{"-0.770655817618526725499715403916445310983363015",
 constexpr int SIZE = 15;
 constexpr long MORE_BITS = 1024;
 
+// z := z^2 + c at the precision of z, re2 and im2 as scratch.
+void step_orbit(mpfr_ptr re, mpfr_ptr im, mpfr_srcptr c_re, mpfr_srcptr c_im, mpfr_ptr re2, mpfr_ptr im2) {
+    mpfr_sqr(re2, re, MPFR_RNDN);
+    mpfr_sqr(im2, im, MPFR_RNDN);
+    mpfr_mul(im, re, im, MPFR_RNDN);
+    mpfr_mul_2ui(im, im, 1, MPFR_RNDN);
+    mpfr_add(im, im, c_im, MPFR_RNDN);
+    mpfr_sub(re, re2, im2, MPFR_RNDN);
+    mpfr_add(re, re, c_re, MPFR_RNDN);
+}
+
 // The true orbit of c, advanced to the step the trace reports, and what was
 // found.
 struct Truth {
@@ -47,13 +62,7 @@ struct Truth {
     long double largest_error = 0, smallest_error = std::numeric_limits<long double>::infinity(), worst_ratio = 0;
 
     void step() {
-        mpfr_sqr(re2, re, MPFR_RNDN);
-        mpfr_sqr(im2, im, MPFR_RNDN);
-        mpfr_mul(im, re, im, MPFR_RNDN);
-        mpfr_mul_2ui(im, im, 1, MPFR_RNDN);
-        mpfr_add(im, im, c_im, MPFR_RNDN);
-        mpfr_sub(re, re2, im2, MPFR_RNDN);
-        mpfr_add(re, re, c_re, MPFR_RNDN);
+        step_orbit(re, im, c_re, c_im, re2, im2);
         ++n;
     }
     long double distance(mpfr_srcptr exact, mpfr_srcptr computed) {
@@ -303,6 +312,208 @@ TEST(Bound, FourDoublesHoldBelowTheRangeOfDouble) {
             EXPECT_LT(smallest, 1e-308L);
         }
     }
+}
+
+// Below the range of long double no W of four doubles or of 80-bit numbers
+// holds the delta, so the check is on what the bound follows: V = Z(m) + z,
+// the reference's exact orbit at iteration m (reset at each rebase) plus the
+// delta z as the pass holds it, against the point's true orbit W(n), both
+// at 1,024 bits more; |V - W| and the bound read in the bound's own units.
+struct DeltaTruth : Truth {
+    DeltaTruth(long bits) : Truth(bits), C_re(bits), C_im(bits), Z_re(bits), Z_im(bits), v(bits) {}
+    Mpfr C_re, C_im, Z_re, Z_im, v;
+    long m = 0, first = -1;  // the reference's iteration; the first step traced
+    long top = std::numeric_limits<long>::min(), bottom = std::numeric_limits<long>::max();  // log2 of the bound
+
+    void reference_to(long to) {
+        if (to < m) {
+            mpfr_set_zero(Z_re, 1);
+            mpfr_set_zero(Z_im, 1);
+            m = 0;
+        }
+        for (; m < to; ++m)
+            step_orbit(Z_re, Z_im, C_re, C_im, re2, im2);
+    }
+    // |Z(m) + z - W| in units of 2^unit, z in z_re, z_im (clobbered).
+    long double off(mpfr_ptr z, mpfr_srcptr Z, mpfr_srcptr w, long unit) {
+        mpfr_add(v, z, Z, MPFR_RNDN);
+        mpfr_sub(v, v, w, MPFR_RNDN);
+        return std::fabs(mpfr_get_ld_in(v, unit));
+    }
+    void check(long at, long m_at, mpfr_ptr z_re, mpfr_ptr z_im, long double error, long unit) {
+        if (first < 0)
+            first = at;
+        while (n < at)
+            step();
+        reference_to(m_at);
+        if (!std::isfinite(error) || (error > 0 && std::ilogb(error) + unit >= -10))
+            return;  // past DOUBT the point is in doubt anyway
+        if (error > 0) {
+            top = std::max(top, std::ilogb(error) + unit);
+            bottom = std::min(bottom, std::ilogb(error) + unit);
+        }
+        check_off(*this, off(z_re, Z_re, re, unit) + off(z_im, Z_im, im, unit), error);
+    }
+};
+
+void check_fine_delta(void *context, long n, long m, mpfr_srcptr z_re, mpfr_srcptr z_im, long double error,
+                      long unit) {
+    DeltaTruth &truth = *static_cast<DeltaTruth *>(context);
+    Mpfr re(mpfr_get_prec(z_re)), im(mpfr_get_prec(z_im));
+    mpfr_set(re, z_re, MPFR_RNDN);
+    mpfr_set(im, z_im, MPFR_RNDN);
+    truth.check(n, m, re, im, error, unit);
+}
+
+void check_quad_delta(void *context, long n, long m, const double *s_re, const double *s_im, long k, double error) {
+    DeltaTruth &truth = *static_cast<DeltaTruth *>(context);
+    Mpfr re(4096), im(4096);  // the four parts' sum, exactly
+    mpfr_set_zero(re, 1);
+    mpfr_set_zero(im, 1);
+    for (int j = 0; j < 4; ++j) {
+        mpfr_add_d(re, re, s_re[j], MPFR_RNDN);
+        mpfr_add_d(im, im, s_im[j], MPFR_RNDN);
+    }
+    mpfr_mul_2si(re, re, -k, MPFR_RNDN);
+    mpfr_mul_2si(im, im, -k, MPFR_RNDN);
+    truth.check(n, m, re, im, error, -k);
+}
+
+// Below the range of long double, spacings about 1e-5000 and 1e-10000
+// (tests/deep/locations.txt): beside the preperiodic point i (filament_5000,
+// deltas from 2^-16600) four doubles and the fine pass, and beside the
+// minibrot of 1e-10000 (deltas from 2^-33000, the orbits passing near 0 at
+// the minibrot's period, 13,289) the fine pass, which takes over from four
+// doubles where W itself falls below the range of double; the first from
+// z(1) = dc (the start would take nearly all of those orbits at once), the
+// second from the fine start read in the spacing's units. Against the truth
+// at every step.
+TEST(Bound, FourDoublesAndTheFinePassHoldBelowTheRangeOfLongDouble) {
+    constexpr int SIZE_BELOW = 9;
+    struct Case {
+        const char *row;
+        int32_t depth;
+        std::vector<bool> quad;  // the arithmetics: four doubles (true), the fine pass
+        bool start;
+    };
+    for (const Case &c :
+         {Case{"filament_5000", 14000, {true, false}, false}, Case{"minibrot_10000", 16000, {false}, true}}) {
+        DeepSquare square = location(c.row);
+        square.precision = 0;
+        square.depth = c.depth;
+        long bits = deep_precision(square, SIZE_BELOW);
+        Mpfr re(bits), im(bits), span(bits), centre_re(bits + 256), centre_im(bits + 256), half(bits);
+        ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re));
+        ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), im));
+        ASSERT_TRUE(decimal_to_mpfr(square.span.c_str(), span));
+        mpfr_set(centre_re, re, MPFR_RNDN);
+        mpfr_set(centre_im, im, MPFR_RNDN);
+        mpfr_div_ui(half, span, 2 * (SIZE_BELOW - 1), MPFR_RNDN);
+        long E = 0;
+        long double half_E = mpfr_get_ld_2exp(&E, half, MPFR_RNDN);  // half = half_E 2^E
+        ASSERT_LT(E, -16000);
+        FineReference fine;
+        compute_reference(centre_re, centre_im, square.depth, fine.orbit, nullptr, false, FINE_BITS);
+        build_fine_start(fine.orbit, c.start ? half_E : std::numeric_limits<long double>::infinity(), fine.start, E);
+        quad_reference(fine.orbit, fine.quad);
+        ScaledWork units{E};
+        PointWork work{&fine.orbit, nullptr, mpfr_get_ld(centre_re, MPFR_RNDN), mpfr_get_ld(centre_im, MPFR_RNDN),
+                       0.0L, 0.0L, square.depth, false};
+        work.scaled = &units;
+        work.c_error = c_error_for(bits + 256, bits + 256, std::fabs(work.centre_re) + std::fabs(work.centre_im), E);
+        for (bool quad : c.quad)
+            for (auto [i, j] : {std::pair{0, 8}, std::pair{5, 3}, std::pair{8, 1}}) {
+                FineScratch s;
+                mpfr_mul_si(s.dc_re, half, 2 * i - (SIZE_BELOW - 1), MPFR_RNDN);
+                mpfr_mul_si(s.dc_im, half, (SIZE_BELOW - 1) - 2 * j, MPFR_RNDN);
+                DeltaTruth truth(bits + 256 + MORE_BITS);
+                mpfr_set(truth.C_re, centre_re, MPFR_RNDN);
+                mpfr_set(truth.C_im, centre_im, MPFR_RNDN);
+                mpfr_set_zero(truth.Z_re, 1);
+                mpfr_set_zero(truth.Z_im, 1);
+                mpfr_add(truth.c_re, centre_re, s.dc_re, MPFR_RNDN);
+                mpfr_add(truth.c_im, centre_im, s.dc_im, MPFR_RNDN);
+                mpfr_set_zero(truth.re, 1);
+                mpfr_set_zero(truth.im, 1);
+                PointResult p{};
+                if (quad) {
+                    QuadWork q{&work, &fine.quad, &fine.start};
+                    p = traced_quad_point(q, s.dc_re, s.dc_im, QuadTrace{nullptr, &truth, check_quad_delta});
+                } else {
+                    FineTrace trace{nullptr, &truth, check_fine_delta};
+                    p = fine_point(work, fine.start, s, &trace);
+                }
+                std::string name = std::string(c.row) + (quad ? " four doubles" : " fine") + " point (" +
+                                   std::to_string(i) + ", " + std::to_string(j) + ")";
+                EXPECT_EQ(truth.violations, 0) << name << ", worst |off| / bound " << static_cast<double>(truth.worst_ratio);
+                EXPECT_FALSE(p.doubtful) << name;
+                EXPECT_GT(truth.checked, 500) << name;
+                // The start, its reach in the spacing's units, took the first
+                // thousands of iterations at once; the bound was carried far
+                // below the range of long double and grew from there by
+                // thousands of binary orders.
+                EXPECT_GT(truth.first, c.start ? 1000 : 0) << name;
+                EXPECT_LT(truth.bottom, -16500) << name;
+                EXPECT_GT(truth.top - truth.bottom, 2000) << name;
+                std::printf("  %s: count %d, %ld steps checked from %ld, bound 2^%ld ... 2^%ld, worst %g\n",
+                            name.c_str(), p.count, truth.checked, truth.first, truth.bottom, truth.top,
+                            static_cast<double>(truth.worst_ratio));
+            }
+    }
+}
+
+// The exact decimal c below the working precision: the centre of
+// minibrot_10000 (the nucleus to 10,000 digits) in a square of 1e-8000,
+// whose working precision holds about 8,000 of them; the fine pass takes c
+// rounded at 256 bits more and charges the rest as c's error, which through
+// the minibrot's returns near 0 decides the count. Against the orbit of the
+// exact decimal itself at every step, the bound holds, and the point is
+// left in doubt (the plain iteration at the working precision and at 1,024
+// bits more give 32,224 and 35,496 there).
+TEST(Bound, TheFinePassBelowTheRangeCarriesTheErrorOfC) {
+    DeepSquare square = location("minibrot_10000");
+    square.span = "1e-8000";
+    square.depth = 40000;
+    square.precision = 0;
+    const int size = 3;
+    long bits = deep_precision(square, size);
+    Mpfr re(bits), im(bits), spacing(64), centre_re(bits + 256), centre_im(bits + 256), exact(bits + 256);
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), re) && decimal_to_mpfr(square.im.c_str(), im) &&
+                decimal_to_mpfr(square.span.c_str(), spacing));
+    mpfr_set(centre_re, re, MPFR_RNDN);
+    mpfr_set(centre_im, im, MPFR_RNDN);
+    long E = 0;
+    mpfr_div_ui(spacing, spacing, size - 1, MPFR_RNDN);
+    mpfr_get_ld_2exp(&E, spacing, MPFR_RNDN);
+    FineReference fine;
+    compute_reference(centre_re, centre_im, square.depth, fine.orbit, nullptr, false, FINE_BITS);
+    build_fine_start(fine.orbit, 0, fine.start, E);
+    ScaledWork units{E};
+    PointWork work{&fine.orbit, nullptr, mpfr_get_ld(centre_re, MPFR_RNDN), mpfr_get_ld(centre_im, MPFR_RNDN),
+                   0.0L, 0.0L, square.depth, false};
+    work.scaled = &units;
+    work.c_error = c_error_for(bits + 256, bits + 256, std::fabs(work.centre_re) + std::fabs(work.centre_im), E);
+    // The truth is the exact decimal's orbit, at more bits than it has.
+    DeltaTruth truth(static_cast<long>(3.33 * static_cast<double>(std::max(square.re.size(), square.im.size()))) + MORE_BITS);
+    mpfr_set(truth.C_re, centre_re, MPFR_RNDN);
+    mpfr_set(truth.C_im, centre_im, MPFR_RNDN);
+    mpfr_set_zero(truth.Z_re, 1);
+    mpfr_set_zero(truth.Z_im, 1);
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), truth.c_re) && decimal_to_mpfr(square.im.c_str(), truth.c_im));
+    mpfr_set_zero(truth.re, 1);
+    mpfr_set_zero(truth.im, 1);
+    // dc: the exact decimal at 256 bits more, less the reference's c, as the
+    // passes take it.
+    FineScratch s;
+    ASSERT_TRUE(decimal_to_mpfr(square.re.c_str(), exact));
+    mpfr_sub(s.dc_re, exact, centre_re, MPFR_RNDN);
+    ASSERT_TRUE(decimal_to_mpfr(square.im.c_str(), exact));
+    mpfr_sub(s.dc_im, exact, centre_im, MPFR_RNDN);
+    FineTrace trace{nullptr, &truth, check_fine_delta};
+    PointResult p = fine_point(work, fine.start, s, &trace);
+    EXPECT_EQ(truth.violations, 0) << "worst |off| / bound " << static_cast<double>(truth.worst_ratio);
+    EXPECT_GT(truth.checked, 10000);
+    EXPECT_TRUE(p.doubtful) << "count " << p.count;
 }
 
 }  // namespace

@@ -8,13 +8,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "deep/bilinear.h"
 #include "deep/decimal.h"
 #include "deep/deep.h"
+#include "deep/fine.h"
+#include "deep/mpfr_array.h"
 #include "deep/mpfr_value.h"
+#include "deep/quad_lanes.h"
 #include "deep/reference.h"
 #include "deep/scaled_point.h"
 #include "engine/workers.h"
@@ -54,25 +59,77 @@ TEST(ScaledDeltas, CountsBelowTheRangeOfLongDoubleAreThoseOfPlainMpfr) {
     EXPECT_LT(low, high);
 }
 
-// The same square with every point left to the rounds (ORX_DEEP_FIRST=narrow
-// leaves every row of the first pass to the passes after it, which below
-// the range are the rounds): the tile references' scaled deltas, and the
-// own orbits of the last round.
-TEST(ScaledDeltas, TheRoundsBelowTheRangeGiveThePlainCounts) {
-    const DeepSquare square = filament_5000();
-    const int size = 7;
-    set_worker_threads(4);
+// The same square with every point left to the passes after the first
+// (ORX_DEEP_FIRST=narrow leaves every row of the first pass to them): below
+// the range the four doubles take them all, with their start read in the
+// spacing's units, and settle them.
+// The square rendered with every point left to the passes after the first
+// (ORX_DEEP_FIRST=narrow).
+DeepPicture left_to_the_passes_after_the_first(const DeepSquare &square, int size) {
     setenv("ORX_DEEP_FIRST", "narrow", 1);
     DeepOptions options;
     DeepPicture picture;
     std::string error;
     bool rendered = deep_render(square, size, options, picture, error);
     unsetenv("ORX_DEEP_FIRST");
-    ASSERT_TRUE(rendered) << error;
-    EXPECT_EQ(picture.round_points, size * size);
-    EXPECT_GT(picture.references, 1);
+    EXPECT_TRUE(rendered) << error;
+    return picture;
+}
+
+TEST(ScaledDeltas, ThePassesAfterTheFirstBelowTheRangeGiveThePlainCounts) {
+    const DeepSquare square = filament_5000();
+    const int size = 7;
+    set_worker_threads(4);
+    const std::vector<int32_t> plain = plain_grid(square, size, deep_precision(square, size), 4);
+    DeepPicture picture = left_to_the_passes_after_the_first(square, size);
+    EXPECT_EQ(picture.pair_points, size * size);
+    EXPECT_EQ(picture.fine_points, 0);
+    EXPECT_EQ(picture.round_points, 0);
     EXPECT_EQ(picture.doubtful_points, 0);
-    EXPECT_EQ(picture.counts, plain_grid(square, size, deep_precision(square, size), 4));
+    EXPECT_EQ(picture.counts, plain);
+}
+
+// Beside the minibrot of 1e-10000 (the centre of minibrot_10000 in
+// tests/deep/locations.txt, a span of 1e-8000): the orbits pass near 0 at
+// the minibrot's period, 13,289, where the 80-bit pass leaves the centre in
+// doubt. With ORX_DEEP_FIRST=narrow, which leaves every point to the
+// passes after the first, four doubles (whose W falls below the range of
+// double at such a return) and the fine pass settle all the others before
+// the rounds, as the plain iteration counts them. The centre is the nucleus
+// to 10,000 digits, more than the working precision holds: its count hangs
+// on them (the plain iteration at the working precision and at 1,024 bits
+// more disagree), and it must be left unsettled.
+TEST(ScaledDeltas, BesideAMinibrotThePassesAfterTheFirstSettleWhatTheyCan) {
+    const int size = 3;
+    DeepSquare square{"", "", "1e-8000", 40000, 0};
+    std::ifstream in(ORX_SOURCE_DIR "/tests/deep/locations.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string row;
+        fields >> row;
+        if (row == "minibrot_10000")
+            fields >> row >> square.re >> square.im;
+    }
+    ASSERT_FALSE(square.re.empty());
+    set_worker_threads(4);
+    long bits = deep_precision(square, size);
+    const std::vector<int32_t> plain = plain_grid(square, size, bits, 4);
+    const std::vector<int32_t> more = plain_grid(square, size, bits + 1024, 4);
+    long unsettled = 0;
+    for (size_t k = 0; k < plain.size(); ++k)
+        unsettled += plain[k] != more[k];
+    EXPECT_EQ(unsettled, 1);
+    DeepPicture picture = left_to_the_passes_after_the_first(square, size);
+    ASSERT_EQ(picture.counts.size(), plain.size());
+    for (size_t k = 0; k < plain.size(); ++k)
+        if (plain[k] == more[k])
+            EXPECT_EQ(picture.counts[k], plain[k]) << "point " << k;
+        else
+            EXPECT_TRUE(picture.doubtful[k]) << "point " << k;
+    EXPECT_EQ(picture.doubtful_points, unsettled);
+    EXPECT_EQ(picture.pair_points, size * size);
+    EXPECT_GE(picture.fine_points, 1);
+    EXPECT_EQ(picture.round_points, unsettled);
 }
 
 // Centres and spans from 1e-20 to 1e-1000 (tests/deep/locations.txt): the
@@ -133,6 +190,73 @@ TEST(ScaledDeltas, GiveThePlainDeltasOrbitWhereBothWork) {
             std::printf("  %s%s: %ld of %d points past the reference's end, %ld in doubt\n", s.name.c_str(),
                         bilinear ? " bilinear" : "", rebased, size * size, doubtful);
         }
+    }
+}
+
+// Four doubles and the fine pass with their starts, c's error and bounds in
+// the spacing's units, as below the range of long double, and in plain
+// values, where both work (a chaotic square of 1e-20 and one of 1e-300):
+// every point the same count and the same verdict.
+TEST(ScaledDeltas, FourDoublesAndTheFinePassInUnitsGiveThePlainResults) {
+    const Square squares[] = {
+        {"seahorse", "-0.770655817618526725499715403916445310983363015", "0.100110069237678159225228471246316175324864162",
+         "1e-20", 17000},
+        {"filament", "1.234567e-301", "1." + std::string(300, '0') + "7654321", "1e-300", 10000},
+    };
+    const int size = 7;
+    for (const Square &q : squares) {
+        DeepSquare square{q.re, q.im, q.span, q.depth, 0};
+        long bits = deep_precision(square, size) + 256;
+        Mpfr re(bits), im(bits), half(bits);
+        ASSERT_TRUE(decimal_to_mpfr(q.re.c_str(), re) && decimal_to_mpfr(q.im.c_str(), im) &&
+                    decimal_to_mpfr(q.span.c_str(), half));
+        mpfr_div_ui(half, half, 2 * (size - 1), MPFR_RNDN);
+        ReferenceOrbit orbit{};
+        ASSERT_TRUE(compute_reference(re, im, q.depth, orbit, nullptr, true, FINE_BITS));
+        QuadReference quad;
+        quad_reference(orbit, quad);
+        long E = 0;
+        long double half_E = mpfr_get_ld_2exp(&E, half, MPFR_RNDN);
+        FineStart plain_start, unit_start;
+        build_fine_start(orbit, mpfr_get_ld(half, MPFR_RNDN), plain_start);
+        build_fine_start(orbit, half_E, unit_start, E);
+        PointWork plain{&orbit, nullptr, mpfr_get_ld(re, MPFR_RNDN), mpfr_get_ld(im, MPFR_RNDN), 0.0L, 0.0L,
+                        q.depth, false};
+        plain.c_error = c_error_for(bits, bits, std::fabs(plain.centre_re) + std::fabs(plain.centre_im));
+        PointWork in_units = plain;
+        ScaledWork units{E};
+        in_units.scaled = &units;
+        in_units.c_error = c_error_for(bits, bits, std::fabs(plain.centre_re) + std::fabs(plain.centre_im), E);
+        MpfrArray dc_re, dc_im;
+        dc_re.reset(FINE_BITS, size * size);
+        dc_im.reset(FINE_BITS, size * size);
+        Mpfr d(FINE_BITS);
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < size; ++i) {
+                mpfr_mul_si(d, half, 2 * i - (size - 1), MPFR_RNDN);
+                dc_re.push(d);
+                mpfr_mul_si(d, half, (size - 1) - 2 * j, MPFR_RNDN);
+                dc_im.push(d);
+            }
+        std::vector<PointResult> a(size * size), b(size * size);
+        quad_points(QuadWork{&plain, &quad, &plain_start}, dc_re, dc_im, a.size(), a.data());
+        quad_points(QuadWork{&in_units, &quad, &unit_start}, dc_re, dc_im, b.size(), b.data());
+        long doubtful = 0;
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].count, b[k].count) << q.name << " four doubles, point " << k;
+            EXPECT_EQ(a[k].doubtful, b[k].doubtful) << q.name << " four doubles, point " << k;
+            FineScratch s;
+            mpfr_set(s.dc_re, dc_re[k], MPFR_RNDN);
+            mpfr_set(s.dc_im, dc_im[k], MPFR_RNDN);
+            PointResult f = fine_point(plain, plain_start, s);
+            mpfr_set(s.dc_re, dc_re[k], MPFR_RNDN);
+            mpfr_set(s.dc_im, dc_im[k], MPFR_RNDN);
+            PointResult g = fine_point(in_units, unit_start, s);
+            EXPECT_EQ(f.count, g.count) << q.name << " fine, point " << k;
+            EXPECT_EQ(f.doubtful, g.doubtful) << q.name << " fine, point " << k;
+            doubtful += a[k].doubtful + f.doubtful;
+        }
+        std::printf("  %s: %ld of %d verdicts in doubt\n", q.name.c_str(), doubtful, 2 * size * size);
     }
 }
 

@@ -82,11 +82,13 @@ TEST_F(DeepCommand, RefusesBadInputWithStatusTwoAndLeavesNoFile) {
         "--timeout-- deep 0 0 1e-10000000 100 o.png", "--timeout-- deep 0 0 1e-300000000 100 o.png",
         "--timeout-- deep 1e-300000000 1e999999999 1e-30 100 o.png",
         "deep 0 0 1e-30 ' 100' o.png",         "deep 0 0 1e-30 '100 ' o.png",
-        "deep --from all.orx 0 0 10 ' 100' o.png",
+        "deep --from all.orx 0 0 10 ' 100' o.png", "deep 0 0 1e-30 100 o",
+        "deep 0 0 1e-30 100 -",                "deep --from all.orx 0 0 10 100 o.txt",
     };
     // What some of them say, where a plainer message once stood.
     const std::map<std::string, std::string> says = {
         {"deep 0 0 8.000001 100 o.png", "the span must be a decimal number above 0 and at most 8"},
+        {"deep 0 0 1e-30 100 o", "OUT is a PNG (NAME.png) or a deep picture file (NAME.orxd): o"},
         {"--timeout-- deep --from pipe.png 0 0 10 100 o.png", "cannot open pipe.png: not a regular file"},
         {"--timeout-- deep 0 0 1e-300000000 100 o.png", "the span is too small"},
         {"--timeout-- deep 1e-300000000 1e999999999 1e-30 100 o.png", "the centre must lie within 1e6 of 0"},
@@ -381,6 +383,42 @@ TEST_F(DeepCommand, AnInterruptedRunLeavesNoFile) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(text_of("status"), "143\n");
     EXPECT_EQ(files_here(), std::vector<std::string>{"status"});
+}
+
+}  // namespace
+
+namespace {
+
+// The output line says how many references the points took: "every point
+// against it" where the square's own served all (as in the main cardioid,
+// whose points all stay near the centre's orbit), else the count of the
+// others, singular or plural as it is, never "0 more". (The seahorse square
+// takes others today; how many is the deep passes' business.)
+TEST_F(DeepCommand, TheOutputLineCountsTheOtherReferencesPlainly) {
+    const std::string seahorse = "deep -0.770655817618526725499715403916445310983363015 "
+                                 "0.100110069237678159225228471246316175324864162 1e-20 17000 s.png --size 21";
+    for (const std::string &arguments : {std::string("deep 0 0 1e-30 1000 c.png --size 41"), seahorse}) {
+        ToolRun run = orxtool(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.find(" 0 more"), std::string::npos) << run.out;
+        // "... points, depth D, reference R iterations at B bits, WHAT, T s"
+        size_t bits = run.out.find(" bits, ");
+        ASSERT_NE(run.out.find(" points, depth "), std::string::npos) << run.out;
+        ASSERT_NE(bits, std::string::npos) << run.out;
+        const std::string what = run.out.substr(bits + 7);
+        long more = 0;
+        char noun[16] = "";
+        int end = 0;
+        if (what.rfind("every point against it, ", 0) == 0)
+            continue;
+        ASSERT_EQ(std::sscanf(what.c_str(), "%ld more %15[a-z] for the points that needed their own, %n", &more, noun,
+                              &end), 2)
+            << run.out;
+        EXPECT_GT(end, 0) << run.out;
+        EXPECT_GT(more, 0) << run.out;
+        EXPECT_STREQ(noun, more == 1 ? "reference" : "references") << run.out;
+        EXPECT_NE(arguments.find("deep 0 0"), 0u) << "the cardioid's square needs no other reference: " << run.out;
+    }
 }
 
 }  // namespace

@@ -185,6 +185,24 @@ TEST_F(DeepFileCommands, TrailAndMovieFollowTheChainAndRefuseAParentMadeSince) {
     EXPECT_NE(stat("film2", &info), 0);
 }
 
+// A deep picture made from numbers has no .orx picture above it to start a
+// film at: movie says so, whatever its bytes look like, and gives the line
+// that films from the overview down to it, which works.
+TEST_F(DeepFileCommands, AFilmOfADeepPictureFromNumbersIsToldToStartAtTheOverview) {
+    ASSERT_EQ(orxtool("new").status, 0);
+    for (const char *name : {"far.orxd", "far.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(orxtool(std::string("deep -0.75 0.1 1e-30 300 ") + name + " --size 31").status, 0);
+        ToolRun run = orxtool(std::string("movie ") + name + " film --frames 3 --size 8 --no-video");
+        EXPECT_EQ(run.status, 1);
+        const std::string line = std::string("orxtool movie all.orx DIR --frames N --size S --to ") + name + "\n";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        run = orxtool(std::string("movie all.orx to --frames 3 --size 8 --no-video --force --resume --to ") + name);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_GT(read_png_rgb("to/frame00003.png").width, 0);
+    }
+}
+
 // The same for a chain of .orx pictures alone: the overview made again as
 // another picture of the name.
 TEST_F(DeepFileCommands, TrailRefusesAnOrxParentMadeSince) {

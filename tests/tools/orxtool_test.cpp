@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -450,6 +451,18 @@ TEST_F(OrxtoolTest, HelpAndUsageErrors) {
     }
     EXPECT_NE(orxtool("movie all.orx film --frames 2 --size 8 --speed 3").err.find("unknown option: --speed"),
               std::string::npos);
+    // A usage error keeps to what fits a terminal's screen with the problem
+    // on top: the command's usage lines and where its help is; a wrong
+    // command gets the list of commands.
+    for (const char *command : {"deep 0 0 1e-30 0 o.png", "movie all.orx film --frames 1 --size 8"}) {
+        ToolRun run = orxtool(command);
+        const std::string name = std::string(command).substr(0, std::string(command).find(' '));
+        EXPECT_EQ(run.err.rfind("orxtool: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("\n\nusage: orxtool " + name + " "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\n('orxtool " + name + " --help' tells more)\n"), std::string::npos) << run.err;
+        EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 12) << run.err;
+    }
+    EXPECT_NE(orxtool("frobnicate").err.find("commands:\n"), std::string::npos);
     std::filesystem::remove("all.orx");
     EXPECT_EQ(orxtool("").status, 2);
     EXPECT_EQ(orxtool("frobnicate").status, 2);

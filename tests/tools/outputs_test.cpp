@@ -280,6 +280,10 @@ TEST_F(OutputsTest, ResumeRefusesAFrameThatIsNoRegularFileWithoutWaiting) {
 
 // A frame is kept only when everything that made it is the same.
 TEST_F(OutputsTest, ResumeKeepsOnlyFramesMadeWithTheSameSettings) {
+    // A first film keeps nothing and says nothing of it.
+    ToolRun fresh = orxtool("movie all.orx plain --frames 3 --size 9 --no-video");
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_NE(fresh.out.find("plain: 3 frames\n"), std::string::npos) << fresh.out;
     const std::string first = "movie all.orx film --frames 3 --no-video --resume";
     ASSERT_EQ(orxtool(first + " --size 9").status, 0);
     std::string grey, dark;

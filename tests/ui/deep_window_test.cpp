@@ -5,6 +5,7 @@
 // is refused with a message while everything else stays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "store/deep_file.h"
 #include "support/tool_run.h"
 #include "ui/crosshair.h"
+#include "ui/deep_compute.h"
 #include "ui/file_menu.h"
 #include "ui/nucleus_aim.h"
 #include "ui/overview.h"
@@ -110,6 +112,18 @@ TEST_F(DeepWindowTest, DMakesTheDeepChildThatOrxtoolDeepFromMakes) {
     // The readout shows the stored count at the crosshair, the middle.
     int32_t middle = kid.counts[200 * PICTURE_POINTS + 200];
     EXPECT_EQ(work_cursor.shown, middle == kid.depth + 1 ? kid.depth : middle);
+}
+
+// A deep square of no side is not taken: Enter leaves the sizing as it
+// was, and the title says what is wanted.
+TEST_F(DeepWindowTest, ADeepSquareOfNoSideIsToldToGrow) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    load_for_work_test("fine.orx");
+    press('D');
+    press(KEY_ENTER);
+    work_until_keys_run_out();
+    EXPECT_EQ(headless_status(),
+              "zoom square 0 points: a deep picture takes 1 or more; Down/Right grow it, Esc cancels | F1: keys");
 }
 
 TEST_F(DeepWindowTest, DeepZoomsGoOnFromADeepPictureAndNeverReplaceWithoutYes) {
@@ -296,13 +310,100 @@ TEST_F(DeepWindowTest, PrintScreenInterruptsADeepZoom) {
     }
 }
 
+// The title during a deep computation, parted: the share done (per mille),
+// the time elapsed and the time left ("" before there is an estimate), and
+// what follows them.
+struct DeepProgressTitle {
+    int per_mille = -1;
+    std::string elapsed, left, tail;
+};
+
+bool read_deep_progress(const std::string &status, const char *name, DeepProgressTitle &p) {
+    const std::string head = std::string("computing ") + name + " (deep): ";
+    if (status.rfind(head, 0) != 0)
+        return false;
+    const char *rest = status.c_str() + head.size();
+    int whole = 0, tenth = 0, end = 0, end_left = 0;
+    char elapsed[8] = "", left[8] = "";
+    if (std::sscanf(rest, "%d.%1d%% done, %7[0-9:] elapsed%n", &whole, &tenth, elapsed, &end) != 3 || end == 0)
+        return false;
+    p.per_mille = whole * 10 + tenth;
+    p.elapsed = elapsed;
+    if (std::sscanf(rest + end, ", about %7[0-9:] left%n", left, &end_left) == 1 && end_left > 0) {
+        p.left = left;
+        end += end_left;
+    }
+    p.tail = rest + end;
+    // sscanf takes any run of blanks for one: the text must be exactly this.
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%d.%d%% done, %s elapsed", whole, tenth, elapsed);
+    return status == head + exact + (p.left.empty() ? "" : ", about " + p.left + " left") + p.tail;
+}
+
+uint32_t progress_jump_ms;
+void jump_the_clock(void) { headless_advance_clock(progress_jump_ms); }
+
+// While D computes, the title tells the share of the whole computation done,
+// never going back and never 100 % before the end, with the time elapsed
+// and Print Screen; once the clock has moved the time left is told too
+// (here a handler in place of the interrupt menu moves it by 65 s). When the
+// picture is done the title is the new picture's.
+TEST_F(DeepWindowTest, TheTitleTellsADeepComputationsShareAndTime) {
+    ASSERT_EQ(run_orxtool(fine_at), 0);
+    load_for_work_test("fine.orx");
+    press_deep_dialogue("kid", 20, "8000");
+    work_until_keys_run_out();
+    std::vector<DeepProgressTitle> shown;
+    for (const std::string &status : headless_statuses()) {
+        DeepProgressTitle p;
+        if (read_deep_progress(status, "KID", p))
+            shown.push_back(p);
+    }
+    ASSERT_GE(shown.size(), 2u) << "the share is shown as the picture grows";
+    int last = 0, between = 0;
+    for (const DeepProgressTitle &p : shown) {
+        EXPECT_EQ(p.tail, " | Print Screen to interrupt | F1: keys");
+        EXPECT_GE(p.per_mille, last) << "the share never goes back";
+        EXPECT_LT(p.per_mille, 1000) << "100 % only once it is done";
+        EXPECT_EQ(p.elapsed, "0:00");
+        EXPECT_EQ(p.left, "") << "no estimate from no time";
+        between += p.per_mille > 0 ? 1 : 0;
+        last = p.per_mille;
+    }
+    EXPECT_GT(between, 0) << "a share between nothing and the whole is shown";
+    EXPECT_EQ(headless_status().rfind("KID (from FINE) | depth 8000 | deep, level 19 |", 0), 0u) << headless_status();
+
+    const size_t before = headless_statuses().size();
+    DeepSquare square;
+    shown_child_square(200, 200, 20, 8000, PICTURE_POINTS, square);
+    progress_jump_ms = 65000;
+    set_print_screen_handler(jump_the_clock);
+    headless_print_screen_at_keep_alive(3);
+    DeepPicture picture;
+    std::string why;
+    ASSERT_EQ(compute_deep_picture(square, "again.orxd", true, false, picture, why), DEEP_COMPUTED) << why;
+    bool estimated = false;
+    for (size_t i = before; i < headless_statuses().size(); ++i) {
+        const std::string &status = headless_statuses()[i];
+        DeepProgressTitle p;
+        if (!read_deep_progress(status, "AGAIN", p))
+            continue;
+        EXPECT_EQ(p.tail, " | F1: keys") << "no Print Screen where it does not interrupt";
+        if (p.elapsed == "1:05")
+            estimated = estimated || !p.left.empty();
+        else
+            EXPECT_EQ(p.left, "") << status;
+    }
+    EXPECT_TRUE(estimated) << "the time left follows the clock";
+}
+
 }  // namespace
 
 namespace {
 
 // The level is the spacing's whole exponent, on the panel and in the title
 // (1003, never the last two digits), and a point of a thousand places is
-// cut to its leading and last digits with their count.
+// its picture's centre plus its offset.
 TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
     ASSERT_EQ(run_orxtool("deep -0.75 0.1 4e-1001 100 far.orxd"), 0);
     load_shown("far.orxd");
@@ -312,11 +413,7 @@ TEST_F(DeepWindowTest, AFarDeepPictureShowsItsWholeLevelAndACutPoint) {
     const std::string status = headless_status();
     EXPECT_NE(status.find("| depth 100 | deep, level 1003 |"), std::string::npos) << status;
     EXPECT_NE(status.find("| spacing 1.00e-1003 |"), std::string::npos) << status;
-    // -0.75 and 0.1 to 1004 places, each cut.
-    EXPECT_NE(status.find("| -0.75000000000000000...000000000000 (1004 places) + "
-                          "0.100000000000000000...000000000000i (1004 places) | x 200, y 200 |"),
-              std::string::npos)
-        << status;
+    EXPECT_NE(status.find("| -0.75 + 0.1i | x 200, y 200 |"), std::string::npos) << status;
     EXPECT_LT(status.size(), 300u) << status;
 }
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "display/palette.h"
+#include "platform/help_overlay.h"
 #include "platform/keys.h"
 #include "engine/region.h"
 #include "state/geometry.h"
@@ -166,7 +167,7 @@ TEST_P(ZoomStatusTest, SizingTellsTheSideAndTheMagnification) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, ZoomStatusTest,
-    ::testing::Values(SquareCase{"SinglePoint", JUMP_ON, {}, "zoom square 0 points: a single point | F1: keys"},
+    ::testing::Values(SquareCase{"SinglePoint", JUMP_ON, {}, "zoom square 0 points: a single point; Down/Right grow it, Enter takes it, Esc cancels | F1: keys"},
                       SquareCase{"TwoJumps", JUMP_ON, {KEY_DOWN, KEY_DOWN},
                                  "zoom square 40 points: magnification 10 (10 from the overview) | F1: keys"},
                       SquareCase{"ThreePoints", JUMP_OFF, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
@@ -547,6 +548,15 @@ TEST_F(WindowTest, FileMenuHandsOverItsKeys) {
     EXPECT_EQ(run_program(file_menu), HEADLESS_KEYS_EXHAUSTED);
     EXPECT_EQ(headless_help().rfind("File menu: ", 0), 0u);
     EXPECT_EQ(headless_help(), help_text(HELP_FILE_MENU));
+}
+
+// Every screen's help fits F1's box: none loses its last keys (the
+// window's own ones come last).
+TEST(KeyTable, EveryScreensHelpFitsTheBox) {
+    for (int screen = 0; screen < HELP_SCREENS; ++screen) {
+        const std::string text = help_text(static_cast<HelpScreen>(screen));
+        EXPECT_LE(help_overlay_rows(text.c_str()), HELP_OVERLAY_ROWS) << text;
+    }
 }
 
 // The README's Keys section is the table F1 shows: `orxtool keys` makes it.

@@ -174,6 +174,11 @@ int parse_deep(int argc, char **argv, DeepRequest &r) {
                            r.from ? "deep --from takes PIC X0 Y0 SIZE DEPTH OUT.png"
                                   : "deep takes RE IM SPAN DEPTH OUT.png",
                            "");
+    // Only these names are taken back by deep --from, movie, trail and the
+    // explorer: a PNG under any other would be a dead end.
+    if (!ends_with_extension(r.words.back(), ".png") && !is_deep_file_name(r.words.back()))
+        return usage_error(deep_usage, "OUT is a PNG (NAME.png) or a deep picture file (NAME.orxd): ",
+                           r.words.back());
     if (is_deep_file_name(r.words.back()) && r.samples != 1)
         return usage_error(deep_usage, "an .orxd holds one count a point: --aa goes with a PNG", "");
     if (is_deep_file_name(r.words.back()) && r.palette.number == 0)
@@ -482,6 +487,14 @@ int write_deep_file(DeepRequest &r, DeepParameters &p, const char *out, const ch
     return EXIT_DONE;
 }
 
+// The references made besides the square's own, for the output line.
+std::string other_references(long more) {
+    if (more <= 0)
+        return "every point against it";
+    return std::to_string(more) + (more == 1 ? " more reference" : " more references") +
+           " for the points that needed their own";
+}
+
 int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char *counts) {
     // What is known before the work is checked first, the rest once each
     // render's reference orbit is (fits).
@@ -518,8 +531,7 @@ int write_outputs(DeepRequest &r, DeepParameters &p, const char *out, const char
     std::string how = "80-bit iteration";
     if (grid.precision > 0)
         how = "reference " + std::to_string(grid.reference_length) + " iterations at " +
-              std::to_string(grid.precision) + " bits, " + std::to_string(grid.references - 1) +
-              " more for the points that needed one";
+              std::to_string(grid.precision) + " bits, " + other_references(grid.references - 1);
     std::printf("%d x %d points, depth %d, %s, %.2f s\n", p.size, p.size, p.square.depth, how.c_str(),
                 grid.total_seconds);
     if (grid.doubtful_points > 0)

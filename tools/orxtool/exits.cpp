@@ -7,8 +7,26 @@
 #include "printable.h"
 #include "state/end_stop.h"
 
+namespace {
+
+// A command's usage lines (its text up to the first blank line) and where
+// the rest is, so that the problem stays on a terminal's screen above them;
+// the program's own usage, the list of commands, whole.
+std::string usage_lines(const char *usage) {
+    const std::string text = usage, prefix = "usage: orxtool ";
+    size_t end = text.find("\n\n");
+    if (text.rfind(prefix, 0) != 0 || end == std::string::npos)
+        return text;
+    std::string command = text.substr(prefix.size(), text.find_first_of(" \n", prefix.size()) - prefix.size());
+    if (command == "COMMAND")
+        return text;
+    return text.substr(0, end + 1) + "('orxtool " + command + " --help' tells more)\n";
+}
+
+}  // namespace
+
 int usage_error(const char *usage, const char *problem, const char *what) {
-    std::fprintf(stderr, "orxtool: %s%s\n\n%s", problem, what, usage);
+    std::fprintf(stderr, "orxtool: %s%s\n\n%s", problem, what, usage_lines(usage).c_str());
     return EXIT_USAGE;
 }
 

@@ -8,7 +8,8 @@
 
 enum { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
-// "PROBLEMWHAT", a blank line and the command's usage (EXIT_USAGE).
+// "PROBLEMWHAT", a blank line and the command's usage lines with where its
+// help is, or the program's usage whole (EXIT_USAGE).
 int usage_error(const char *usage, const char *problem, const char *what);
 // "PROBLEMWHAT" (EXIT_FAILED).
 int failure(const char *problem, const char *what);

@@ -221,7 +221,8 @@ int check_readable_file(const char *path) {
 }
 
 int check_picture_or_png(const char *name) {
-    return ends_with_extension(name, ".png") ? check_readable_file(name) : check_picture(name);
+    bool read_by_caller = ends_with_extension(name, ".png") || is_deep_file_name(name);
+    return read_by_caller ? check_readable_file(name) : check_picture(name);
 }
 
 int check_exists(const char *path) {

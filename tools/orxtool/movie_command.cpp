@@ -443,6 +443,19 @@ int deep_targets(const MovieRequest &r, const char *to_path, const char *name,
     return EXIT_DONE;
 }
 
+// A deep picture made from numbers (no .orx picture above it): the film
+// starts at the overview instead, which --to carries down to it.
+int no_orx_in_chain(const LongChain &chain, const char *name) {
+    const std::string top = printable(chain.links.back().name.c_str()), shown = printable(name);
+    std::fprintf(stderr,
+                 "orxtool: the chain of %s holds no .orx picture to start the film at (%s has no parent);\n"
+                 "orxtool: a film from the overview down to it:\n"
+                 "  orxtool new    (if there is no all.orx)\n"
+                 "  orxtool movie all.orx DIR --frames N --size S --to %s\n",
+                 shown.c_str(), top.c_str(), shown.c_str());
+    return EXIT_FAILED;
+}
+
 int run_deep_movie(MovieRequest &r, const char *dir, const char *name, const char *to_path) {
     static LongChain chain;
     if (!read_long_chain(name, chain))
@@ -455,6 +468,8 @@ int run_deep_movie(MovieRequest &r, const char *dir, const char *name, const cha
         return failure(("the chain reaches no .orx picture within the " + std::to_string(CHAIN_MAX) +
                         " pictures followed; it goes on at ").c_str(),
                        printable(chain.end_name.c_str()).c_str());
+    if (orx.count == 0 && chain.end == CHAIN_COMPLETE)
+        return no_orx_in_chain(chain, name);
     if (orx.count == 0)
         return failure("the chain reaches no .orx picture: ", printable(chain.end_name.c_str()).c_str());
     if (orx.end != CHAIN_COMPLETE)

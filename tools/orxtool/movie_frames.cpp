@@ -159,6 +159,11 @@ void report_images(const MovieRequest &r, const char *dir, FilmImageKind kind, l
     char part[64] = "";
     if (r.part.n != 0)
         std::snprintf(part, sizeof part, "part %ld/%ld, %ld of ", r.part.k, r.part.n, mine);
+    // A first run keeps and remakes nothing: only a resumed one says so.
+    if (!r.resume && kept == 0 && redone == 0) {
+        std::printf("%s: %s%ld %s\n", dir, part, count, image_noun(kind));
+        return;
+    }
     std::printf("%s: %s%ld %s (%ld kept from before, %ld made again for other settings)\n", dir,
                 part, count, image_noun(kind), kept, redone);
 }
