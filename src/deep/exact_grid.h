@@ -30,8 +30,15 @@ public:
     void point(long k_re, long k_im, mpfr_ptr re, mpfr_ptr im) const;
 
 private:
-    void part(mpq_srcptr centre, long k, mpfr_ptr out) const;
+    // centre + k half as (num + k step) / den, without the greatest common
+    // divisors a rational sum would look for at each point.
+    struct Part {
+        mpz_t num, step, den;
+    };
+    void part(const Part &p, long k, mpfr_ptr out) const;
+    static void set_part(Part &p, mpq_srcptr centre, mpq_srcptr half);
     mpq_t re_, im_, half_;
+    Part re_part_, im_part_;
 };
 
 // The decimal as an exact rational; false when it is none or its value's

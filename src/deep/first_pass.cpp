@@ -4,12 +4,15 @@
 // k = 2 i - (size - 1), one rounding in 80-bit; s / 2 is exact.
 //
 // Where the narrow lanes can take every point instead (narrow_first_fits),
-// every PROBE_STRIDE-th row held goes first; when at least
-// NARROW_FIRST_DOUBT of its points come out in doubt, the orbits are
-// chaotic enough that the 80-bit pass would hand on many points that the
-// pairs must take again anyway, and its bilinear steps skip little: the
-// other rows are left to the pair passes (marked in doubt, count 0), whose
-// narrow lanes take several points at once (docs/deep_speed.md).
+// a probe goes first: every PROBE_STRIDE-th point of every PROBE_STRIDE-th
+// row held. When at least NARROW_FIRST_DOUBT of those points come out in
+// doubt, the orbits are chaotic enough that the 80-bit pass would hand on
+// many points that the pairs must take again anyway, and its bilinear
+// steps skip little: the other points are left to the pair passes (marked
+// in doubt, count 0), whose narrow lanes take several points at once
+// (docs/deep_speed.md). Else every row goes through the 80-bit pass, the
+// probed points again among them (the same results: a point's orbit does
+// not depend on the others).
 #include "deep/first_pass.h"
 
 #include <cstdlib>
@@ -30,15 +33,16 @@ struct Rows {
     DeepPicture *picture;
     int first;   // the row of part 0, of those held
     int stride;  // between the rows of parts k and k + 1
-    const std::vector<uint8_t> *done = nullptr;  // rows to leave as they are
+    int columns = 1;  // between the points of a row computed (1: every point)
 };
 
 // Row j of those held, row first_row + j of the grid.
 void render_row(const Rows &r, int j) {
     int grid_row = r.picture->first_row + j;
     long double dc_im = r.work->offset_im - static_cast<long double>(2 * grid_row - (r.size - 1)) * r.half;
-    size_t at = static_cast<size_t>(j) * static_cast<size_t>(r.size);
-    for (int i = 0; i < r.size; ++i, ++at) {
+    size_t row = static_cast<size_t>(j) * static_cast<size_t>(r.size);
+    for (int i = 0; i < r.size; i += r.columns) {
+        size_t at = row + static_cast<size_t>(i);
         long double dc_re = r.work->offset_re + static_cast<long double>(2 * i - (r.size - 1)) * r.half;
         PointResult p = r.point(*r.work, dc_re, dc_im);
         keep_point(*r.picture, at, p, r.work->smooth);
@@ -48,8 +52,7 @@ void render_row(const Rows &r, int j) {
 long row_part(const void *context, int part) {
     const Rows &rows = *static_cast<const Rows *>(context);
     int j = rows.first + part * rows.stride;
-    if (rows.done == nullptr || !(*rows.done)[static_cast<size_t>(j)])
-        render_row(rows, j);
+    render_row(rows, j);
     long iterations = 0;
     const int32_t *counts = rows.picture->counts.data() + static_cast<size_t>(j) * rows.size;
     for (int i = 0; i < rows.size; ++i)
@@ -116,22 +119,45 @@ bool run_rows(Rows &rows, int parts, bool report, RenderRun &run, long &doubtful
     return true;
 }
 
-// Every point not in a probed row in doubt with count 0, for the pair
-// passes; the rows reported in the runs the 80-bit pass would have.
-void leave_to_pairs(const Rows &rows, const std::vector<uint8_t> &probed, RenderRun &run, long doubtful) {
+// Whether point i of row j (of those held) is one the probe computes.
+bool probed_point(int j, int i) { return j % PROBE_STRIDE == 0 && i % PROBE_STRIDE == 0; }
+
+// Every point but the probed ones (all of them when `forced`) in doubt with
+// count 0, for the pair passes; the rows reported in the runs the 80-bit
+// pass would have.
+void leave_to_pairs(const Rows &rows, bool forced, RenderRun &run, long doubtful) {
     DeepPicture &picture = *run.picture;
-    for (int j = 0; j < picture.rows; ++j)
-        if (!probed[static_cast<size_t>(j)]) {
-            size_t at = static_cast<size_t>(j) * static_cast<size_t>(rows.size);
-            for (int i = 0; i < rows.size; ++i, ++at)
+    for (int j = 0; j < picture.rows; ++j) {
+        size_t at = static_cast<size_t>(j) * static_cast<size_t>(rows.size);
+        for (int i = 0; i < rows.size; ++i, ++at)
+            if (forced || !probed_point(j, i)) {
                 keep_point(picture, at, PointResult{0, 0.0, true}, rows.work->smooth);
-            doubtful += rows.size;
-        }
+                ++doubtful;
+            }
+    }
     for (int first = 0; first < picture.rows; first += parts_per_run()) {
         int end = picture.rows - first < parts_per_run() ? picture.rows : first + parts_per_run();
         report_rows(run, picture.first_row + first, picture.first_row + end);
     }
     progress_step(run.progress, picture.rows, picture.rows, doubtful);
+}
+
+// The probe's points in 80-bit, how many and how many of them in doubt.
+bool probe(Rows &rows, RenderRun &run, long &probed, long &doubtful) {
+    const DeepPicture &picture = *run.picture;
+    int parts = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
+    rows.stride = PROBE_STRIDE;
+    rows.columns = PROBE_STRIDE;
+    long ignored = 0;
+    bool done = run_rows(rows, parts, false, run, ignored);
+    rows.stride = 1;
+    rows.columns = 1;
+    for (int j = 0; j < picture.rows; j += PROBE_STRIDE)
+        for (int i = 0; i < rows.size; i += PROBE_STRIDE) {
+            ++probed;
+            doubtful += picture.doubtful[static_cast<size_t>(j) * static_cast<size_t>(rows.size) + static_cast<size_t>(i)];
+        }
+    return done;
 }
 
 }  // namespace
@@ -148,23 +174,16 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     bool plain = work.scaled == nullptr;
     if (plain ? !narrow_first_fits(method, spacing, run) : !(run.options->repair && narrow_first_forced()))
         return run_rows(rows, picture.rows, true, run, doubtful);
-    std::vector<uint8_t> probed(static_cast<size_t>(picture.rows), 0);
     bool forced = !plain || narrow_first_forced();
-    int probes = (picture.rows + PROBE_STRIDE - 1) / PROBE_STRIDE;
+    long probed = 0;
     if (!forced) {
-        rows.stride = PROBE_STRIDE;
-        if (!run_rows(rows, probes, false, run, doubtful))
+        if (!probe(rows, run, probed, doubtful))
             return false;
-        for (int j = 0; j < picture.rows; j += PROBE_STRIDE)
-            probed[static_cast<size_t>(j)] = 1;
-        rows.stride = 1;
     }
-    long probed_points = static_cast<long>(probes) * rows.size;
-    if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed_points)) {
-        leave_to_pairs(rows, probed, run, doubtful);
+    if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed)) {
+        leave_to_pairs(rows, forced, run, forced ? 0 : doubtful);
         return !run_cancelled(run);
     }
-    rows.done = &probed;
     doubtful = 0;
     return run_rows(rows, picture.rows, true, run, doubtful);
 }

@@ -2,7 +2,8 @@
 // their values; a lane whose orbit ends hands it to narrow_end and takes
 // the next point (narrow_begin) at the end of the turn, so the lanes stay
 // full while points are left. The kernel (deep/narrow_lanes_kernel.inc) is
-// included twice: eight lanes of AVX-512, four of AVX2 with FMA. Only its functions
+// included twice: sixteen lanes of AVX-512 (two registers a vector,
+// deep/lanes_avx512_twice.inc), four of AVX2 with FMA. Only its functions
 // are compiled for those instructions (the target attribute), so nothing
 // else in the program uses them, and they are only called after the
 // processor was asked. The global -ffp-contract=off keeps every product
@@ -27,10 +28,12 @@ namespace {
 using Mask = unsigned;
 
 #define LANES_KERNEL "deep/narrow_lanes_kernel.inc"
+#define LANES_AVX512 "deep/lanes_avx512_twice.inc"
 #include "deep/lanes_widths.inc"
+#undef LANES_AVX512
 #undef LANES_KERNEL
 
-// The widest lanes the processor has: 8, 4, or 0 for none.
+// The widest registers the processor has, in doubles: 8, 4, or 0 for none.
 int processor_lanes() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
@@ -59,11 +62,11 @@ bool narrow_lanes_in_use() { return lanes_in_use() > 0; }
 void narrow_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
     int lanes = lanes_in_use();
     if (lanes == 8) {
-        eight::Job job{&work, dc_re, dc_im, count, 0, results};
-        eight::run(job);
+        avx512::Job job{&work, dc_re, dc_im, count, 0, results};
+        avx512::run(job);
     } else if (lanes == 4) {
-        four::Job job{&work, dc_re, dc_im, count, 0, results};
-        four::run(job);
+        avx2::Job job{&work, dc_re, dc_im, count, 0, results};
+        avx2::run(job);
     } else {
         for (size_t k = 0; k < count; ++k)
             results[k] = narrow_point(work, dc_re[k], dc_im[k]);

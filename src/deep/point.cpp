@@ -163,8 +163,8 @@ struct PairKind<long double> {
 
 template <>
 struct PairKind<double> {
-    static Narrow Z_re(const ReferenceOrbit &o, long m) { return o.narrow_re[static_cast<size_t>(m)]; }
-    static Narrow Z_im(const ReferenceOrbit &o, long m) { return o.narrow_im[static_cast<size_t>(m)]; }
+    static Narrow Z_re(const ReferenceOrbit &o, long m) { return o.narrow[static_cast<size_t>(m)].re; }
+    static Narrow Z_im(const ReferenceOrbit &o, long m) { return o.narrow[static_cast<size_t>(m)].im; }
     static Narrow of(Wide a) { return narrow_of(a); }
     static constexpr double TEST = NARROW_TEST;
     static constexpr double SMALLEST = NARROW_SMALLEST;

@@ -207,11 +207,11 @@ void quad_points(const QuadWork &work, const MpfrArray &dc_re, const MpfrArray &
     FineScratch scratch;
     int lanes = quad_lanes_width();
     if (lanes == 8) {
-        eight::Job job{&work, &dc_re, &dc_im, count, 0, results, &scratch, nullptr};
-        eight::run(job);
+        avx512::Job job{&work, &dc_re, &dc_im, count, 0, results, &scratch, nullptr};
+        avx512::run(job);
     } else if (lanes == 4) {
-        four::Job job{&work, &dc_re, &dc_im, count, 0, results, &scratch, nullptr};
-        four::run(job);
+        avx2::Job job{&work, &dc_re, &dc_im, count, 0, results, &scratch, nullptr};
+        avx2::run(job);
     } else {
         one::Job job{&work, &dc_re, &dc_im, count, 0, results, &scratch, nullptr};
         one::run(job);

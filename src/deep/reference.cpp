@@ -177,10 +177,7 @@ int32_t own_count(mpfr_srcptr c_re, mpfr_srcptr c_im, int32_t depth, long double
 }
 
 void narrow_orbit(ReferenceOrbit &orbit) {
-    orbit.narrow_re.resize(orbit.re.size());
-    orbit.narrow_im.resize(orbit.im.size());
-    for (size_t k = 0; k < orbit.re.size(); ++k) {
-        orbit.narrow_re[k] = narrow_of(Wide{orbit.re[k], orbit.re_lo[k]});
-        orbit.narrow_im[k] = narrow_of(Wide{orbit.im[k], orbit.im_lo[k]});
-    }
+    orbit.narrow.resize(orbit.re.size());
+    for (size_t k = 0; k < orbit.re.size(); ++k)
+        orbit.narrow[k] = {narrow_of(Wide{orbit.re[k], orbit.re_lo[k]}), narrow_of(Wide{orbit.im[k], orbit.im_lo[k]})};
 }

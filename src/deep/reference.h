@@ -23,8 +23,13 @@ struct ReferenceOrbit {
     // Z - (re + im i) to 80 bits, when asked for: re + re_lo is Z to about
     // 128 bits. Empty otherwise.
     std::vector<long double> re_lo, im_lo;
-    // The same as pairs of doubles, when asked for (narrow_orbit).
-    std::vector<Narrow> narrow_re, narrow_im;
+    // The same as pairs of doubles, when asked for (narrow_orbit): re and im
+    // of an iteration side by side, in one 32-byte block, so that the
+    // narrow lanes' gathers of a Z read one cache line.
+    struct alignas(32) NarrowZ {
+        Narrow re, im;
+    };
+    std::vector<NarrowZ> narrow;
     // Z at more bits, when asked for; empty otherwise.
     MpfrArray fine_re, fine_im;
     // The iterations whose Z is below TINY_Z in size, where the 80-bit
@@ -42,7 +47,7 @@ struct ReferenceOrbit {
 // docs/deep_numerics.md, "Below the range of long double".
 inline constexpr long TINY_Z_EXPONENT = -16000;
 
-// Fills narrow_re and narrow_im of an orbit with its low parts.
+// Fills the narrow parts of an orbit from its low parts.
 void narrow_orbit(ReferenceOrbit &orbit);
 
 // x as a pair: its 80-bit value and what that leaves out, in 80-bit. hi64

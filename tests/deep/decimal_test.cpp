@@ -1,10 +1,12 @@
 // Decimals of any length: which texts are numbers, and that a value written
-// back reads back to the same bits at its precision, in the fewest digits.
+// back reads back to the same bits at its precision, in the fewest digits;
+// the exact grid's points are the rational sums rounded once.
 #include <gtest/gtest.h>
 
 #include <mpfr.h>
 
 #include "deep/decimal.h"
+#include "deep/exact_grid.h"
 #include "deep/mpfr_value.h"
 
 namespace {
@@ -62,6 +64,52 @@ TEST(Decimal, WritesTheFewestDigitsThatReadBack) {
     decimal_to_mpfr(text.c_str(), back);
     EXPECT_TRUE(mpfr_equal_p(third, back)) << text;
     EXPECT_LE(text.size(), 95u);  // 300 bits are 91 digits
+}
+
+// centre + k span / (2 (N - 1)) as a reduced rational, rounded once: the
+// grid's point must be that, for centres of either sign, spans that share
+// factors with the grid's denominator, and points that land on short
+// binary numbers (1 - 1 = 0, i).
+TEST(ExactGrid, PointsAreTheRationalSumsRoundedOnce) {
+    struct Case {
+        const char *re, *im, *span;
+        int size;
+    };
+    const Case cases[] = {
+        {"-0.75", "0.1", "1e-3", 401},
+        {"1e-21", "1.0000000000000000000007", "3e-20", 21},  // a centre beside i
+        {"-1.2345678901234567890123456789e-1", "-0.9999", "6", 7},
+        {"0.5", "1", "4", 5},  // k = -1 lands on re 0, k = 0 on im 1
+    };
+    for (const Case &c : cases) {
+        DeepSquare square{c.re, c.im, c.span, 100, 0};
+        ExactGrid grid;
+        ASSERT_TRUE(grid.set(square, c.size, 1)) << c.re;
+        mpq_t centre_re, centre_im, half, sum;
+        mpq_inits(centre_re, centre_im, half, sum, nullptr);
+        ASSERT_TRUE(decimal_to_rational(c.re, centre_re));
+        ASSERT_TRUE(decimal_to_rational(c.im, centre_im));
+        ASSERT_TRUE(decimal_to_rational(c.span, half));
+        mpz_mul_ui(mpq_denref(half), mpq_denref(half), 2UL * static_cast<unsigned long>(c.size - 1));
+        mpq_canonicalize(half);
+        for (long bits : {53L, 300L}) {
+            Mpfr re(bits), im(bits), want(bits);
+            for (long k : {-(c.size - 1L), -1L, 0L, 3L, c.size - 1L}) {
+                grid.point(k, -k, re, im);
+                mpq_set_si(sum, k, 1);
+                mpq_mul(sum, sum, half);
+                mpq_add(sum, sum, centre_re);
+                mpfr_set_q(want, sum, MPFR_RNDN);
+                EXPECT_TRUE(mpfr_equal_p(re, want) && mpfr_signbit(re) == mpfr_signbit(want)) << c.re << " k " << k;
+                mpq_set_si(sum, -k, 1);
+                mpq_mul(sum, sum, half);
+                mpq_add(sum, sum, centre_im);
+                mpfr_set_q(want, sum, MPFR_RNDN);
+                EXPECT_TRUE(mpfr_equal_p(im, want) && mpfr_signbit(im) == mpfr_signbit(want)) << c.im << " k " << -k;
+            }
+        }
+        mpq_clears(centre_re, centre_im, half, sum, nullptr);
+    }
 }
 
 }  // namespace

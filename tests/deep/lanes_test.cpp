@@ -1,4 +1,5 @@
-// The narrow orbits in lanes (deep/narrow_lanes.h), AVX-512's and AVX2's,
+// The narrow orbits in lanes (deep/narrow_lanes.h), AVX-512's (sixteen,
+// two registers a value) and AVX2's,
 // against narrow_point one by one: the same count, verdict and escape
 // value, bit for bit, on the chaotic seahorse valley at 1e-50 (orbits that
 // escape, rebase, run past the depth) and at 1e-300 where the deltas start
@@ -73,8 +74,10 @@ void compare_ways(const Case &c) {
     std::vector<PointResult> lanes(dc_re.size());
     narrow_points(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
     long escaped = 0, past = 0, doubtful = 0, out_of_range = 0;
+    size_t longest = 0;
     for (size_t k = 0; k < dc_re.size(); ++k) {
         PointResult one = narrow_point(work, dc_re[k], dc_im[k]);
+        longest = one.count > lanes[longest].count ? k : longest;
         ASSERT_EQ(lanes[k].count, one.count) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
         ASSERT_EQ(lanes[k].doubtful, one.doubtful) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
         ASSERT_EQ(std::memcmp(&lanes[k].smooth, &one.smooth, sizeof one.smooth), 0)
@@ -84,6 +87,11 @@ void compare_ways(const Case &c) {
         doubtful += one.doubtful;
         out_of_range += one.doubtful && one.count < 3;
     }
+    // The longest orbit alone: the other lanes stay empty the whole time.
+    PointResult alone;
+    narrow_points(work, &dc_re[longest], &dc_im[longest], 1, &alone);
+    EXPECT_EQ(alone.count, lanes[longest].count) << c.span;
+    EXPECT_EQ(alone.doubtful, lanes[longest].doubtful) << c.span;
     // The case is the one it is meant to be.
     EXPECT_GE(out_of_range, c.expect_out_of_range) << c.span;
     if (c.expect_out_of_range == 0) {
@@ -139,30 +147,40 @@ TEST(NarrowLanes, TurnedOffByTheEnvironmentGiveTheSamePicture) {
 
 // The first pass left to the narrow lanes where orbits are chaotic: the
 // counts are those of the 80-bit first pass, with nothing left in doubt
-// either way, whether every row is left to them or the probe rows chose.
+// either way, whether every point is left to them or the probe chose; and
+// where the probe's points are sure (a filament), the 80-bit pass keeps
+// every row.
 TEST(NarrowLanes, AsTheFirstPassGiveThe80BitPassCounts) {
     if (!narrow_lanes_in_use())
         GTEST_SKIP() << "no AVX-512 here: the 80-bit pass is the only first pass";
-    DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, "1e-50", 41000, 0};
-    std::string error;
-    DeepPicture eighty;
-    setenv("ORX_DEEP_FIRST", "80", 1);
-    bool ok = deep_render(square, 41, DeepOptions{}, eighty, error);
-    unsetenv("ORX_DEEP_FIRST");
-    ASSERT_TRUE(ok) << error;
-    for (const char *first : {"narrow", "probe"}) {
-        DeepPicture picture;
-        if (std::strcmp(first, "narrow") == 0)
-            setenv("ORX_DEEP_FIRST", "narrow", 1);
-        ok = deep_render(square, 41, DeepOptions{}, picture, error);
+    struct Case {
+        DeepSquare square;
+        bool chaotic;  // the probe leaves the rest to the pairs
+    };
+    const Case cases[] = {
+        {{SEAHORSE_RE, SEAHORSE_IM, "1e-50", 41000, 0}, true},
+        {{"1.234567e-21", "1.000000000000000000007654321", "1e-20", 10000, 0}, false},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        DeepPicture eighty;
+        setenv("ORX_DEEP_FIRST", "80", 1);
+        bool ok = deep_render(c.square, 41, DeepOptions{}, eighty, error);
         unsetenv("ORX_DEEP_FIRST");
         ASSERT_TRUE(ok) << error;
-        // The probe rows of this square are in doubt enough to leave the
-        // rest to the pairs.
-        EXPECT_GT(picture.pair_points, 41 * 41 / 2) << first;
-        EXPECT_EQ(picture.counts, eighty.counts) << first;
-        EXPECT_EQ(picture.doubtful_points, 0) << first;
         EXPECT_EQ(eighty.doubtful_points, 0);
+        for (const char *first : {"narrow", "probe"}) {
+            DeepPicture picture;
+            if (std::strcmp(first, "narrow") == 0)
+                setenv("ORX_DEEP_FIRST", "narrow", 1);
+            ok = deep_render(c.square, 41, DeepOptions{}, picture, error);
+            unsetenv("ORX_DEEP_FIRST");
+            ASSERT_TRUE(ok) << error;
+            bool left_to_pairs = std::strcmp(first, "narrow") == 0 || c.chaotic;
+            EXPECT_EQ(picture.pair_points > 41 * 41 / 2, left_to_pairs) << c.square.span << " " << first;
+            EXPECT_EQ(picture.counts, eighty.counts) << c.square.span << " " << first;
+            EXPECT_EQ(picture.doubtful_points, 0) << c.square.span << " " << first;
+        }
     }
 }
 
