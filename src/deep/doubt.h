@@ -9,6 +9,18 @@
 // of more bits long before the bound could reach the escape radius's size.
 inline constexpr long double DOUBT = 0x1p-10L;
 
+// What rebasing (z := W, the reference restarted at 0) adds to the bound in
+// the passes after the first (the 80-bit pass charges the ceiling):
+// the sum W = Z + z rounded and Z's own rounding, each at most `rounding`
+// of the L1 sizes summed (w_Z_size = |W| + |Z|), and never more than two
+// roundings, the cost where |W|, |Z| <= 2 (docs/deep_numerics.md,
+// "Rebasing"). Relative, so that a rebase where the orbit returns close to
+// 0 beside a deep minibrot costs as little as the values are small.
+template <class T>
+inline T rebase_charge(T rounding, T w_Z_size) {
+    return rounding * (w_Z_size < 2 ? w_Z_size : T(2));
+}
+
 // An |W|^2 = w2 below 4 that the true orbit could have at or above 4: |W|
 // within margin (the orbit's bound plus the test's own) of 2.
 template <class T>

@@ -231,12 +231,16 @@ PointResult fine_orbit(const PointWork &work, const FineStart &start, FineScratc
         else
             rebased = m == length || w2 < zr * zr + zi * zi;
         if (rebased) {
-            // Below the range the sum's rounding relative to its sizes (2
-            // FINE_ROUNDING absolutely would be far above such deltas).
+            // The sum's rounding relative to its sizes: below the range in
+            // the bound's own exponents, above it as rebase_charge (2
+            // FINE_ROUNDING absolutely would be far above such deltas, or
+            // beside a deep minibrot's return).
             if constexpr (spread_bound)
                 error = error + FINE_ROUNDING * (sizes(B{}, s.w_re, s.w_im) + sizes(B{}, s.z_re, s.z_im));
             else
-                error += FINE_ROUNDING * 2;
+                error += rebase_charge(FINE_ROUNDING, (std::fabs(w_re) + std::fabs(w_im)) +
+                                                          (std::fabs(orbit.re[static_cast<size_t>(m)]) +
+                                                           std::fabs(orbit.im[static_cast<size_t>(m)])));
             mpfr_set(s.z_re, s.w_re, MPFR_RNDN);
             mpfr_set(s.z_im, s.w_im, MPFR_RNDN);
             zr = w_re;

@@ -223,7 +223,8 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         o.z_re = o.w_re;
         o.z_im = o.w_im;
         o.m = 0;
-        o.error += pair_rounding<T> * 2;
+        T w_Z_size = (std::fabs(o.w_re.hi) + std::fabs(o.w_im.hi)) + (std::fabs(Z_re.hi) + std::fabs(Z_im.hi));
+        o.error += rebase_charge(pair_rounding<T>, w_Z_size);
         Z_re = Pair<T>{0, 0};
         Z_im = Pair<T>{0, 0};
     }

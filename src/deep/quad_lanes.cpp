@@ -153,6 +153,7 @@ inline V v_xor(V a, V b) {
     return a;
 }
 inline V v_max(V a, V b) { return a > b ? a : b; }
+inline V v_min(V a, V b) { return a < b ? a : b; }
 inline V v_set1(double x) { return x; }
 inline V v_zero() { return 0.0; }
 inline void v_store(double *to, V a) { *to = a; }

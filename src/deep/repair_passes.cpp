@@ -421,9 +421,14 @@ bool narrow_pass(Repair &r) {
 }
 
 // The first reference computed again with its fine parts as far as the
-// orbits of `points` have gone (a shorter orbit only rebases them sooner),
-// kept for the bands after this one and computed again only when a band's
-// orbits go on further; with its four doubles when `quad`.
+// orbits of `points` have gone, and no shorter than the pairs' orbit of it:
+// a point the pairs of doubles could not carry (its z below their range)
+// stopped long before its count, and an orbit ending there would make every
+// point rebase at its end, where W is not small, and go on as an orbit of
+// its own, whose errors the chaotic stretches grow in full (beside a deep
+// nucleus, the orbit of every period). Kept for the bands after this one and
+// computed again only when a band's orbits go on further; with its four
+// doubles when `quad`.
 bool fine_reference(Repair &r, const std::vector<size_t> &points, bool quad) {
     int32_t longest = 0;
     for (size_t at : points)
@@ -431,7 +436,8 @@ bool fine_reference(Repair &r, const std::vector<size_t> &points, bool quad) {
     ReferenceOrbit &orbit = r.cache->fine;
     // (Points left to the passes after the first with no count yet take the
     // whole depth.)
-    int32_t limit = longest == 0 ? r.depth : std::min(r.depth, longest + 1);
+    int32_t pairs_length = static_cast<int32_t>(r.cache->pairs_limit > 0 ? r.cache->pairs.length : 0);
+    int32_t limit = longest == 0 ? r.depth : std::min(r.depth, std::max(longest + 1, pairs_length));
     if (r.cache->fine_limit < limit) {
         if (!compute_reference_again(r, limit, orbit, FINE_BITS))
             return false;

@@ -29,6 +29,7 @@
 #include "deep/reference.h"
 #include "deep/scaled_point.h"
 #include "deep/wide_start.h"
+#include "grid_numbers.h"
 
 namespace {
 
@@ -513,6 +514,90 @@ TEST(Bound, TheFinePassBelowTheRangeCarriesTheErrorOfC) {
     EXPECT_EQ(truth.violations, 0) << "worst |off| / bound " << static_cast<double>(truth.worst_ratio);
     EXPECT_GT(truth.checked, 10000);
     EXPECT_TRUE(p.doubtful) << "count " << p.count;
+}
+
+}  // namespace
+
+namespace {
+
+// The count of the true orbit of truth.c from z = 0 (truth.re, truth.im at
+// 0), up to depth + 1.
+int32_t true_count(Truth &truth, int32_t depth) {
+    Mpfr w2(mpfr_get_prec(truth.re));
+    for (;;) {
+        mpfr_sqr(truth.re2, truth.re, MPFR_RNDN);
+        mpfr_sqr(truth.im2, truth.im, MPFR_RNDN);
+        mpfr_add(w2, truth.re2, truth.im2, MPFR_RNDN);
+        if (truth.n > depth || mpfr_cmp_ui(w2, 4) >= 0)
+            return static_cast<int32_t>(truth.n);
+        truth.step();
+    }
+}
+
+// Beside the period-58,032 nucleus of 1e-300 (inside_300) the orbits come
+// back within about 1e-150 of 0 once a period and rebase there: the
+// rebase's charge, relative to |W| + |Z|, keeps escaping points of 600,000
+// steps sure in the fine pass (an absolute charge of two roundings,
+// squared at the next step and grown by the next period, left two of these
+// three in doubt there and in the pairs of long doubles), and each sure
+// count of every pass (80-bit, both pairs, fine) is that of the same c
+// iterated in MPFR at 1,024 bits more.
+TEST(Bound, RebasesNearZeroBesideADeepMinibrotKeepCountsSure) {
+    constexpr int SIZE_300 = 11;
+    DeepSquare square = location("inside_300");
+    long bits = deep_precision(square, SIZE_300);
+    GridNumbers g(bits);
+    ASSERT_TRUE(read_grid_numbers(square, SIZE_300, g));
+    long double half = mpfr_get_ld(g.half, MPFR_RNDN);
+    ReferenceOrbit first, again;
+    compute_reference(g.re, g.im, square.depth, first, nullptr);
+    Mpfr again_re(bits + 64), again_im(bits + 64), fine_re(bits + 256), fine_im(bits + 256);
+    mpfr_set(again_re, g.re, MPFR_RNDN);
+    mpfr_set(again_im, g.im, MPFR_RNDN);
+    mpfr_set(fine_re, g.re, MPFR_RNDN);
+    mpfr_set(fine_im, g.im, MPFR_RNDN);
+    compute_reference(again_re, again_im, square.depth, again, nullptr, true);
+    narrow_orbit(again);
+    WideStart start;
+    build_wide_start(again, half, start);
+    FineReference fine;
+    fine_reference_of(fine_re, fine_im, square.depth, half, fine);
+    long double centre_re = mpfr_get_ld(g.re, MPFR_RNDN), centre_im = mpfr_get_ld(g.im, MPFR_RNDN);
+    auto work_of = [&](const ReferenceOrbit &orbit, long reference_bits) {
+        PointWork work{&orbit, nullptr, centre_re, centre_im, 0.0L, 0.0L, square.depth, false};
+        work.c_error = c_error_for(reference_bits, reference_bits, std::fabs(centre_re) + std::fabs(centre_im));
+        return work;
+    };
+    PointWork work_80 = work_of(first, bits), work_pairs = work_of(again, bits + 64),
+              work_fine = work_of(fine.orbit, bits + 256);
+    work_pairs.start = &start;
+    long sure_fine = 0, escaping = 0;
+    const int is[] = {0, 5, 10};
+    for (int i : is) {
+        // dc exact in long double, so that every pass iterates the same c.
+        Wide dc_re{static_cast<long double>(2 * i - (SIZE_300 - 1)) * half, 0};
+        Wide dc_im{static_cast<long double>((SIZE_300 - 1) - 2) * half, 0};
+        Truth truth(bits + MORE_BITS);
+        mpfr_set_ld(truth.t, dc_re.hi, MPFR_RNDN);
+        mpfr_add(truth.c_re, g.re, truth.t, MPFR_RNDN);
+        mpfr_set_ld(truth.t, dc_im.hi, MPFR_RNDN);
+        mpfr_add(truth.c_im, g.im, truth.t, MPFR_RNDN);
+        mpfr_set_zero(truth.re, 1);
+        mpfr_set_zero(truth.im, 1);
+        int32_t count = true_count(truth, square.depth);
+        escaping += count <= square.depth;
+        FineScratch s;
+        mpfr_set_ld(s.dc_re, dc_re.hi, MPFR_RNDN);
+        mpfr_set_ld(s.dc_im, dc_im.hi, MPFR_RNDN);
+        const PointResult results[] = {perturbed_point(work_80, dc_re.hi, dc_im.hi), narrow_point(work_pairs, dc_re, dc_im),
+                                       wide_point(work_pairs, dc_re, dc_im), fine_point(work_fine, fine.start, s)};
+        for (const PointResult &p : results)
+            EXPECT_TRUE(p.doubtful || p.count == count)
+                << "point " << i << ", pass " << (&p - results) << ": " << p.count << ", true " << count;
+        sure_fine += !results[3].doubtful;
+    }
+    EXPECT_EQ(escaping, 3);
+    EXPECT_EQ(sure_fine, 3);
 }
 
 }  // namespace
