@@ -183,6 +183,7 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     }
     if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed)) {
         leave_to_pairs(rows, forced, run, forced ? 0 : doubtful);
+        run.doubles_first = plain;
         return !run_cancelled(run);
     }
     doubtful = 0;

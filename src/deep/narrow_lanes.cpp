@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 // GCC 12's AVX-512 intrinsics start some results from _mm512_undefined,
 // which its own -Wmaybe-uninitialized then reports where they are inlined
@@ -59,16 +60,32 @@ int narrow_lanes_width() { return lanes_in_use(); }
 
 bool narrow_lanes_in_use() { return lanes_in_use() > 0; }
 
-void narrow_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
+namespace {
+
+// The points in the lanes of plain doubles (PLAIN) or of pairs, else one
+// by one through `one`.
+template <bool PLAIN>
+void points_of(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results,
+               PointResult (*one)(const PointWork &, Wide, Wide)) {
     int lanes = lanes_in_use();
     if (lanes == 8) {
         avx512::Job job{&work, dc_re, dc_im, count, 0, results};
-        avx512::run(job);
+        avx512::run<std::conditional_t<PLAIN, avx512::PlainLanes, avx512::PairLanes>>(job);
     } else if (lanes == 4) {
         avx2::Job job{&work, dc_re, dc_im, count, 0, results};
-        avx2::run(job);
+        avx2::run<std::conditional_t<PLAIN, avx2::PlainLanes, avx2::PairLanes>>(job);
     } else {
         for (size_t k = 0; k < count; ++k)
-            results[k] = narrow_point(work, dc_re[k], dc_im[k]);
+            results[k] = one(work, dc_re[k], dc_im[k]);
     }
+}
+
+}  // namespace
+
+void narrow_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
+    points_of<false>(work, dc_re, dc_im, count, results, narrow_point);
+}
+
+void double_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results) {
+    points_of<true>(work, dc_re, dc_im, count, results, double_point);
 }

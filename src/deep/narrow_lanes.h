@@ -24,3 +24,6 @@ int narrow_lanes_width();
 
 // results[k] = narrow_point(work, dc_re[k], dc_im[k]) for k < count.
 void narrow_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results);
+// results[k] = double_point(work, dc_re[k], dc_im[k]) for k < count, in
+// the same lanes (one plain double a number: the pass before the pairs).
+void double_points(const PointWork &work, const Wide *dc_re, const Wide *dc_im, size_t count, PointResult *results);

@@ -145,6 +145,9 @@ struct PairKind;
 
 template <>
 struct PairKind<long double> {
+    using N = Wide;
+    static constexpr long double ROUNDING = pair_rounding<long double>;
+    static constexpr long double Z_TERM = 4, Z2_TERM = 2, DC_TERM = 1;
     static Wide Z_re(const ReferenceOrbit &o, long m) {
         return Wide{o.re[static_cast<size_t>(m)], o.re_lo[static_cast<size_t>(m)]};
     }
@@ -163,6 +166,9 @@ struct PairKind<long double> {
 
 template <>
 struct PairKind<double> {
+    using N = Narrow;
+    static constexpr double ROUNDING = pair_rounding<double>;
+    static constexpr double Z_TERM = 4, Z2_TERM = 2, DC_TERM = 1;
     static Narrow Z_re(const ReferenceOrbit &o, long m) { return o.narrow[static_cast<size_t>(m)].re; }
     static Narrow Z_im(const ReferenceOrbit &o, long m) { return o.narrow[static_cast<size_t>(m)].im; }
     static Narrow of(Wide a) { return narrow_of(a); }
@@ -171,23 +177,36 @@ struct PairKind<double> {
     static constexpr double UNDERFLOW = NARROW_UNDERFLOW;
 };
 
+// Plain doubles: Z's high part, Z rounded to double.
+struct PlainKind {
+    using N = Plain;
+    static Plain Z_re(const ReferenceOrbit &o, long m) { return Plain{o.narrow[static_cast<size_t>(m)].re.hi}; }
+    static Plain Z_im(const ReferenceOrbit &o, long m) { return Plain{o.narrow[static_cast<size_t>(m)].im.hi}; }
+    static Plain of(Wide a) { return Plain{static_cast<double>(a.hi)}; }
+    static constexpr double ROUNDING = DOUBLE_ROUNDING;
+    static constexpr double Z_TERM = DOUBLE_Z_TERM, Z2_TERM = DOUBLE_Z2_TERM, DC_TERM = DOUBLE_DC_TERM;
+    static constexpr double TEST = DOUBLE_TEST;
+    static constexpr double SMALLEST = 0;
+    static constexpr double UNDERFLOW = DOUBLE_UNDERFLOW;
+};
+
 // As perturbed_point, each value a pair of T, after the start (WideStart)
 // when there is one; the escape and rebasing tests read the high parts. A
 // pair of doubles whose z grows too small for its range ends the orbit as
 // doubtful. pair_begin sets an orbit up, pair_step is one turn of its loop
 // and pair_end its verdict (the lanes of deep/narrow_lanes.h take the
 // same turn, operation for operation).
-template <class T>
-PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
-    using K = PairKind<T>;
-    PairOrbit<T> o{};
+template <class T, class K = PairKind<T>>
+PairOrbit<T, typename K::N> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide) {
+    PairOrbit<T, typename K::N> o{};
     o.dc_re = K::of(dc_re_wide);
     o.dc_im = K::of(dc_im_wide);
     o.dc_re_80 = dc_re_wide.hi;
     o.dc_im_80 = dc_im_wide.hi;
     // dc's size with c's error folded in, as in perturbed_with.
-    o.dc_charge = static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi) +
-                                 work.c_error / static_cast<long double>(pair_rounding<T>));
+    // (times DC_TERM: its roundings a step).
+    o.dc_charge = K::DC_TERM * static_cast<T>(std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi) +
+                                              work.c_error / static_cast<long double>(K::ROUNDING));
     o.in_range = true;
     if (work.start != nullptr) {
         o.m = wide_start_at(*work.start, std::fabs(dc_re_wide.hi) + std::fabs(dc_im_wide.hi));
@@ -195,7 +214,7 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
             Wide im{0, 0}, re = wide_started_delta(*work.start, o.m, dc_re_wide, dc_im_wide, im);
             o.z_re = K::of(re);
             o.z_im = K::of(im);
-            o.error = wide_start_bound<T>(*work.start, o.m, pair_rounding<T>, std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi),
+            o.error = wide_start_bound<T>(*work.start, o.m, K::ROUNDING, std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi),
                                           static_cast<T>(work.c_error));
         }
     }
@@ -204,10 +223,10 @@ PairOrbit<T> pair_begin(const PointWork &work, Wide dc_re_wide, Wide dc_im_wide)
 }
 
 // One turn: false when the orbit ends here (escaped, or out of range).
-template <class T, bool Traced = false>
-bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *trace = nullptr) {
-    using K = PairKind<T>;
-    Pair<T> Z_re = K::Z_re(orbit, o.m), Z_im = K::Z_im(orbit, o.m);
+template <class T, bool Traced = false, class K = PairKind<T>>
+bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T, typename K::N> &o, const OrbitTrace *trace = nullptr) {
+    using N = typename K::N;
+    N Z_re = K::Z_re(orbit, o.m), Z_im = K::Z_im(orbit, o.m);
     o.w_re = Z_re + o.z_re;
     o.w_im = Z_im + o.z_im;
     if constexpr (Traced)
@@ -224,9 +243,9 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         o.z_im = o.w_im;
         o.m = 0;
         T w_Z_size = (std::fabs(o.w_re.hi) + std::fabs(o.w_im.hi)) + (std::fabs(Z_re.hi) + std::fabs(Z_im.hi));
-        o.error += rebase_charge(pair_rounding<T>, w_Z_size);
-        Z_re = Pair<T>{0, 0};
-        Z_im = Pair<T>{0, 0};
+        o.error += rebase_charge(K::ROUNDING, w_Z_size);
+        Z_re = N{};
+        Z_im = N{};
     }
     T z_size = std::fabs(o.z_re.hi) + std::fabs(o.z_im.hi);
     T Z_size = std::fabs(Z_re.hi) + std::fabs(Z_im.hi);
@@ -235,11 +254,11 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
         return false;
     }
     o.error = (2 * std::sqrt(w2) + o.error) * o.error +
-              pair_rounding<T> * (4 * Z_size * z_size + 2 * z_size * z_size + o.dc_charge) + K::UNDERFLOW;
+              K::ROUNDING * (K::Z_TERM * Z_size * z_size + K::Z2_TERM * z_size * z_size + o.dc_charge) + K::UNDERFLOW;
     // 2 Z z + z^2 in four products, with W = Z + z:
     // re: z_re (Z_re + W_re) - z_im (Z_im + W_im); im: 2 (z_im W_re + z_re Z_im).
-    Factor<T> zr = factor(o.z_re), zi = factor(o.z_im);
-    Pair<T> t = zr * factor(Z_re + o.w_re) - zi * factor(Z_im + o.w_im) + o.dc_re;
+    auto zr = factor(o.z_re), zi = factor(o.z_im);
+    N t = zr * factor(Z_re + o.w_re) - zi * factor(Z_im + o.w_im) + o.dc_re;
     o.z_im = scaled(zi * factor(o.w_re) + zr * factor(Z_im), 2) + o.dc_im;
     o.z_re = t;
     ++o.m;
@@ -247,9 +266,8 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T> &o, const OrbitTrace *t
     return true;
 }
 
-template <class T>
-PointResult pair_end(const PointWork &work, const PairOrbit<T> &o) {
-    using K = PairKind<T>;
+template <class T, class K = PairKind<T>>
+PointResult pair_end(const PointWork &work, const PairOrbit<T, typename K::N> &o) {
     PointResult result{o.n, point_escape_value(work, o.n, o.w_re.hi, o.w_im.hi, o.dc_re_80, o.dc_im_80), false};
     bool escaped = o.n <= work.depth;
     T w2 = o.w_re.hi * o.w_re.hi + o.w_im.hi * o.w_im.hi;
@@ -257,12 +275,12 @@ PointResult pair_end(const PointWork &work, const PairOrbit<T> &o) {
     return result;
 }
 
-template <class T, bool Traced = false>
+template <class T, bool Traced = false, class K = PairKind<T>>
 PointResult pair_point(const PointWork &work, Wide dc_re, Wide dc_im, const OrbitTrace *trace = nullptr) {
-    PairOrbit<T> o = pair_begin<T>(work, dc_re, dc_im);
-    while (o.n <= work.depth && pair_step<T, Traced>(*work.orbit, o, trace)) {
+    PairOrbit<T, typename K::N> o = pair_begin<T, K>(work, dc_re, dc_im);
+    while (o.n <= work.depth && pair_step<T, Traced, K>(*work.orbit, o, trace)) {
     }
-    return pair_end(work, o);
+    return pair_end<T, K>(work, o);
 }
 
 }  // namespace
@@ -281,6 +299,18 @@ NarrowOrbit narrow_begin(const PointWork &work, Wide dc_re, Wide dc_im) {
 
 PointResult narrow_end(const PointWork &work, const NarrowOrbit &orbit) { return pair_end(work, orbit); }
 
+PointResult double_point(const PointWork &work, Wide dc_re, Wide dc_im) {
+    return pair_point<double, false, PlainKind>(work, dc_re, dc_im);
+}
+
+DoubleOrbit double_begin(const PointWork &work, Wide dc_re, Wide dc_im) {
+    return pair_begin<double, PlainKind>(work, dc_re, dc_im);
+}
+
+PointResult double_end(const PointWork &work, const DoubleOrbit &orbit) {
+    return pair_end<double, PlainKind>(work, orbit);
+}
+
 PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace) {
     switch (kind) {
     case POINT_80_DOUBLE_BOUND:
@@ -289,6 +319,8 @@ PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide
         return perturbed_with<long double, true>(work, dc_re.hi, dc_im.hi, &trace);
     case POINT_NARROW:
         return pair_point<double, true>(work, dc_re, dc_im, &trace);
+    case POINT_DOUBLE:
+        return pair_point<double, true, PlainKind>(work, dc_re, dc_im, &trace);
     case POINT_WIDE:
         break;
     }

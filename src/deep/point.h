@@ -89,9 +89,9 @@ PointResult narrow_point(const PointWork &work, Wide dc_re, Wide dc_im);
 // narrow_point carries, so that the lanes of deep/narrow_lanes.h, which
 // take several narrow orbits a step at a time, begin and end each orbit
 // as narrow_point does.
-template <class T>
+template <class T, class N = Pair<T>>
 struct PairOrbit {
-    Pair<T> dc_re, dc_im, z_re, z_im, w_re, w_im;
+    N dc_re, dc_im, z_re, z_im, w_re, w_im;
     long double dc_re_80, dc_im_80;  // dc's high parts, for the escape value
     T dc_charge, error;  // dc's size with c's error folded in; the bound
     bool unsure, in_range;
@@ -117,6 +117,38 @@ inline constexpr double NARROW_TEST = 0x1p-48;
 inline constexpr double NARROW_SMALLEST = 0x1p-800;
 inline constexpr double NARROW_UNDERFLOW = 0x1p-1000;
 
+// One plain double a number, with the members and operations of a pair that
+// the orbit's step takes (hi its value): the doubles' pass, which settles
+// most points of a chaotic square at a fifth of a pair step's operations and
+// leaves those in doubt to the pairs.
+struct Plain {
+    double hi;
+    static constexpr double lo = 0;
+};
+inline Plain operator+(Plain a, Plain b) { return Plain{a.hi + b.hi}; }
+inline Plain operator-(Plain a, Plain b) { return Plain{a.hi - b.hi}; }
+inline Plain operator*(Plain a, Plain b) { return Plain{a.hi * b.hi}; }
+inline Plain factor(Plain a) { return a; }
+inline Plain scaled(Plain a, double power_of_two) { return Plain{a.hi * power_of_two}; }
+using DoubleOrbit = PairOrbit<double, Plain>;
+
+// The doubles' limits (docs/deep_numerics.md, "Plain doubles"): a rounding,
+// u = 2^-53 with room for the second-order terms and for a long double's
+// rounding to double; the escape test's margin; the bound's charges of a
+// step, DOUBLE_Z_TERM u |Z| |z| + DOUBLE_Z2_TERM u |z|^2 + DOUBLE_DC_TERM
+// u |dc|; what a step and its bound may lose to underflow.
+inline constexpr double DOUBLE_ROUNDING = 0x1.01p-53;
+inline constexpr double DOUBLE_TEST = 0x1p-44;
+inline constexpr double DOUBLE_Z_TERM = 24;
+inline constexpr double DOUBLE_Z2_TERM = 8;
+inline constexpr double DOUBLE_DC_TERM = 3;
+inline constexpr double DOUBLE_UNDERFLOW = 0x1p-1064;
+
+// As narrow_point in plain doubles: in doubt where the pairs may settle it.
+PointResult double_point(const PointWork &work, Wide dc_re, Wide dc_im);
+DoubleOrbit double_begin(const PointWork &work, Wide dc_re, Wide dc_im);
+PointResult double_end(const PointWork &work, const DoubleOrbit &orbit);
+
 // For tests of the bounds: called at every step an orbit computes (not
 // those a bilinear step skips) with the step, W as computed and the bound
 // of its error before the step.
@@ -124,8 +156,8 @@ struct OrbitTrace {
     void (*step)(void *context, long n, Wide w_re, Wide w_im, long double error);
     void *context;
 };
-enum PointKind { POINT_80, POINT_80_DOUBLE_BOUND, POINT_NARROW, POINT_WIDE };
+enum PointKind { POINT_80, POINT_80_DOUBLE_BOUND, POINT_NARROW, POINT_WIDE, POINT_DOUBLE };
 // The point as perturbed_point (its bound kept in long double or double),
-// narrow_point or wide_point computes it, traced; for the 80-bit kinds dc
+// narrow_point, wide_point or double_point computes it, traced; for the 80-bit kinds dc
 // is the high parts.
 PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace);

@@ -28,6 +28,10 @@ struct RenderRun {
     // Below the range of long double (deep/scaled_point.h): the units of
     // the picture's deltas; nullptr above it.
     const ScaledWork *scaled = nullptr;
+    // The first pass left every point to the pairs (first_pass.cpp): plain
+    // doubles take them before the pairs, which take only those the doubles
+    // leave in doubt. Set before the repair passes start, read by them.
+    bool doubles_first = false;
 };
 
 // A point's result into the picture.

@@ -315,6 +315,23 @@ long keep_slice(Repair &r, const size_t *points, const std::vector<PointResult> 
     return iterations;
 }
 
+// Every point in plain doubles, those they leave in doubt in pairs.
+void doubles_then_pairs(const PointWork &work, std::vector<Wide> &dc_re, std::vector<Wide> &dc_im,
+                        std::vector<PointResult> &results) {
+    double_points(work, dc_re.data(), dc_im.data(), dc_re.size(), results.data());
+    std::vector<size_t> doubt;
+    for (size_t k = 0; k < results.size(); ++k)
+        if (results[k].doubtful) {
+            dc_re[doubt.size()] = dc_re[k];
+            dc_im[doubt.size()] = dc_im[k];
+            doubt.push_back(k);
+        }
+    std::vector<PointResult> pairs(doubt.size());
+    narrow_points(work, dc_re.data(), dc_im.data(), doubt.size(), pairs.data());
+    for (size_t q = 0; q < doubt.size(); ++q)
+        results[doubt[q]] = pairs[q];
+}
+
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
@@ -328,7 +345,10 @@ long pair_part(const void *context, int part) {
         dc_re[k] = wide_of_mpfr(d_re, hi64, rest);
         dc_im[k] = wide_of_mpfr(d_im, hi64, rest);
     }
-    narrow_points(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
+    if (r.run->doubles_first)
+        doubles_then_pairs(*pass.work, dc_re, dc_im, results);
+    else
+        narrow_points(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
     return keep_slice(r, &pass.points[from], results);
 }
 
