@@ -289,6 +289,7 @@ struct PairPass {
     std::vector<size_t> points;
     size_t first;  // the point of part 0
     size_t slice;  // points a part
+    bool plain = false;  // in plain doubles (double_points), not pairs
 };
 
 // The exact delta to about 128 bits (one rounding to PAIR_DELTA_BITS, then
@@ -315,23 +316,6 @@ long keep_slice(Repair &r, const size_t *points, const std::vector<PointResult> 
     return iterations;
 }
 
-// Every point in plain doubles, those they leave in doubt in pairs.
-void doubles_then_pairs(const PointWork &work, std::vector<Wide> &dc_re, std::vector<Wide> &dc_im,
-                        std::vector<PointResult> &results) {
-    double_points(work, dc_re.data(), dc_im.data(), dc_re.size(), results.data());
-    std::vector<size_t> doubt;
-    for (size_t k = 0; k < results.size(); ++k)
-        if (results[k].doubtful) {
-            dc_re[doubt.size()] = dc_re[k];
-            dc_im[doubt.size()] = dc_im[k];
-            doubt.push_back(k);
-        }
-    std::vector<PointResult> pairs(doubt.size());
-    narrow_points(work, dc_re.data(), dc_im.data(), doubt.size(), pairs.data());
-    for (size_t q = 0; q < doubt.size(); ++q)
-        results[doubt[q]] = pairs[q];
-}
-
 long pair_part(const void *context, int part) {
     const PairPass &pass = *static_cast<const PairPass *>(context);
     Repair &r = *pass.repair;
@@ -345,10 +329,7 @@ long pair_part(const void *context, int part) {
         dc_re[k] = wide_of_mpfr(d_re, hi64, rest);
         dc_im[k] = wide_of_mpfr(d_im, hi64, rest);
     }
-    if (r.run->doubles_first)
-        doubles_then_pairs(*pass.work, dc_re, dc_im, results);
-    else
-        narrow_points(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
+    (pass.plain ? double_points : narrow_points)(*pass.work, dc_re.data(), dc_im.data(), count, results.data());
     return keep_slice(r, &pass.points[from], results);
 }
 
@@ -436,6 +417,17 @@ bool narrow_pass(Repair &r) {
                    0.0L, 0.0L, r.depth, r.smooth};
     work.start = &start;
     work.c_error = first_reference_again_error(r, work, REFERENCE_MORE);
+    // Plain doubles first where the first pass left every point to the
+    // pairs: the pairs then take only those they leave in doubt, in full
+    // lanes (a slice's few points in doubt would leave most lanes idle).
+    if (r.run->doubles_first) {
+        PairPass doubles{&r, &work, std::move(points), 0, NARROW_SLICE, true};
+        if (!run_slices(doubles, pair_part, DEEP_STAGE_NARROW))
+            return false;
+        points = doubtful_points(r);
+        if (points.empty())
+            return true;
+    }
     PairPass pass{&r, &work, std::move(points), 0, NARROW_SLICE};
     return run_slices(pass, pair_part, DEEP_STAGE_NARROW);
 }
