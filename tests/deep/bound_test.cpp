@@ -119,7 +119,7 @@ void check_step(void *context, long n, W w_re, W w_im, long double error) {
 }
 
 // The arithmetics of the passes, as the test names them.
-enum Arithmetic { LONG80, LONG80_DOUBLE_BOUND, LONG80_BILINEAR, PAIRS_OF_DOUBLES, PAIRS_OF_80, FINE, QUAD };
+enum Arithmetic { LONG80, LONG80_DOUBLE_BOUND, LONG80_BILINEAR, PAIRS_OF_DOUBLES, PAIRS_OF_80, DOUBLES, FINE, QUAD };
 
 class Bound : public testing::TestWithParam<Arithmetic> {
 protected:
@@ -153,7 +153,7 @@ protected:
     }
     // The point's bound traced against the truth at every step.
     static void trace(Arithmetic arithmetic, PointWork &work, Wide dc_re, Wide dc_im, Truth &truth) {
-        static const PointKind kinds[] = {POINT_80, POINT_80_DOUBLE_BOUND, POINT_80, POINT_NARROW, POINT_WIDE};
+        static const PointKind kinds[] = {POINT_80, POINT_80_DOUBLE_BOUND, POINT_80, POINT_NARROW, POINT_WIDE, POINT_DOUBLE};
         if (arithmetic < FINE) {
             traced_point(work, kinds[arithmetic], dc_re, dc_im, OrbitTrace{check_step<Wide>, &truth});
             return;
@@ -188,7 +188,7 @@ BilinearTable Bound::table;
 
 TEST_P(Bound, HoldsAtEveryStepOfChaoticOrbits) {
     Arithmetic arithmetic = GetParam();
-    bool pair = arithmetic == PAIRS_OF_DOUBLES || arithmetic == PAIRS_OF_80;
+    bool pair = arithmetic == PAIRS_OF_DOUBLES || arithmetic == PAIRS_OF_80 || arithmetic == DOUBLES;
     bool fine_reference = arithmetic == FINE || arithmetic == QUAD;
     const ReferenceOrbit &orbit = fine_reference ? fine.orbit : pair ? again : first;
     long reference_bits = fine_reference ? bits + 256 : pair ? bits + 64 : bits;
@@ -200,10 +200,11 @@ TEST_P(Bound, HoldsAtEveryStepOfChaoticOrbits) {
         work.start = &start;
     if (arithmetic == LONG80_BILINEAR)
         work.bilinear = &table;
-    // 80-bit: the escape tests' margin, which covers the sum; pairs and
-    // the fine pass and four doubles: a few of their roundings of |W| < 2
-    // (docs/deep_numerics.md).
-    const long double margins[] = {ESCAPE_MARGIN, ESCAPE_MARGIN, ESCAPE_MARGIN, 0x1p-97L, 0x1p-121L, 0x1p-313L, 0x1p-193L};
+    // 80-bit: the escape tests' margin, which covers the sum; pairs, plain
+    // doubles, the fine pass and four doubles: a few of their roundings of
+    // |W| < 2 (docs/deep_numerics.md).
+    const long double margins[] = {ESCAPE_MARGIN, ESCAPE_MARGIN, ESCAPE_MARGIN, 0x1p-97L, 0x1p-121L,
+                                   0x1p-49L,      0x1p-313L,     0x1p-193L};
     long checked = 0, chaotic = 0;
     for (int i = 0; i < SIZE; i += 2)
         for (int j = 1; j < SIZE; j += 3) {
@@ -230,14 +231,14 @@ TEST_P(Bound, HoldsAtEveryStepOfChaoticOrbits) {
 }
 
 std::string arithmetic_name(const testing::TestParamInfo<Arithmetic> &info) {
-    static const char *const names[] = {"Long80", "Long80DoubleBound", "Long80Bilinear", "PairsOfDoubles", "PairsOf80",
-                                        "Fine", "FourDoubles"};
+    static const char *const names[] = {"Long80",    "Long80DoubleBound", "Long80Bilinear", "PairsOfDoubles",
+                                        "PairsOf80", "PlainDoubles",      "Fine",           "FourDoubles"};
     return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachArithmetic, Bound,
-                         testing::Values(LONG80, LONG80_DOUBLE_BOUND, LONG80_BILINEAR, PAIRS_OF_DOUBLES, PAIRS_OF_80, FINE,
-                                         QUAD),
+                         testing::Values(LONG80, LONG80_DOUBLE_BOUND, LONG80_BILINEAR, PAIRS_OF_DOUBLES, PAIRS_OF_80,
+                                         DOUBLES, FINE, QUAD),
                          arithmetic_name);
 
 }  // namespace

@@ -45,9 +45,20 @@ struct Case {
     bool some_past;            // some orbits reach the depth
 };
 
+// The lanes of one kind and its one-lane point: pairs of doubles
+// (narrow_points, narrow_point) or plain doubles (double_points,
+// double_point), which have no smallest |z| and leave no range. The
+// cases are made for the pairs: what they are is checked through them.
+struct Ways {
+    void (*lanes)(const PointWork &, const Wide *, const Wide *, size_t, PointResult *);
+    PointResult (*one)(const PointWork &, Wide, Wide);
+    bool checks_case;
+};
+const Ways PAIRS{narrow_points, narrow_point, true}, PLAIN{double_points, double_point, false};
+
 // The points of a SIZE-point grid of the seahorse square, as the pair
 // passes take them, through both ways.
-void compare_ways(const Case &c) {
+void compare_ways(const Case &c, const Ways &ways) {
     constexpr int SIZE = 33;
     DeepSquare square{SEAHORSE_RE, SEAHORSE_IM, c.span, c.depth, 0};
     long bits = deep_precision(square, SIZE);
@@ -72,11 +83,11 @@ void compare_ways(const Case &c) {
             dc_im.push_back(h * wide_of((SIZE - 1) - 2 * j));
         }
     std::vector<PointResult> lanes(dc_re.size());
-    narrow_points(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
+    ways.lanes(work, dc_re.data(), dc_im.data(), dc_re.size(), lanes.data());
     long escaped = 0, past = 0, doubtful = 0, out_of_range = 0;
     size_t longest = 0;
     for (size_t k = 0; k < dc_re.size(); ++k) {
-        PointResult one = narrow_point(work, dc_re[k], dc_im[k]);
+        PointResult one = ways.one(work, dc_re[k], dc_im[k]);
         longest = one.count > lanes[longest].count ? k : longest;
         ASSERT_EQ(lanes[k].count, one.count) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
         ASSERT_EQ(lanes[k].doubtful, one.doubtful) << narrow_lanes_width() << " lanes, " << c.span << " point " << k;
@@ -89,10 +100,12 @@ void compare_ways(const Case &c) {
     }
     // The longest orbit alone: the other lanes stay empty the whole time.
     PointResult alone;
-    narrow_points(work, &dc_re[longest], &dc_im[longest], 1, &alone);
+    ways.lanes(work, &dc_re[longest], &dc_im[longest], 1, &alone);
     EXPECT_EQ(alone.count, lanes[longest].count) << c.span;
     EXPECT_EQ(alone.doubtful, lanes[longest].doubtful) << c.span;
     // The case is the one it is meant to be.
+    if (!ways.checks_case)
+        return;
     EXPECT_GE(out_of_range, c.expect_out_of_range) << c.span;
     if (c.expect_out_of_range == 0) {
         EXPECT_GT(escaped, 0) << c.span;
@@ -118,7 +131,8 @@ TEST(NarrowLanes, GiveNarrowPointsResultsBitForBit) {
         if (narrow_lanes_width() == std::atoi(lanes)) {
             widths.push_back(narrow_lanes_width());
             for (const Case &c : cases)
-                compare_ways(c);
+                for (const Ways *ways : {&PAIRS, &PLAIN})
+                    compare_ways(c, *ways);
         }
         unsetenv("ORX_DEEP_LANES");
     }
