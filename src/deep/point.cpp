@@ -146,7 +146,7 @@ struct PairKind;
 template <>
 struct PairKind<long double> {
     using N = Wide;
-    static constexpr long double ROUNDING = pair_rounding<long double>;
+    static constexpr long double ROUNDING = pair_rounding<long double>, REBASE = ROUNDING;
     static constexpr long double Z_TERM = 4, Z2_TERM = 2, DC_TERM = 1;
     static Wide Z_re(const ReferenceOrbit &o, long m) {
         return Wide{o.re[static_cast<size_t>(m)], o.re_lo[static_cast<size_t>(m)]};
@@ -167,7 +167,7 @@ struct PairKind<long double> {
 template <>
 struct PairKind<double> {
     using N = Narrow;
-    static constexpr double ROUNDING = pair_rounding<double>;
+    static constexpr double ROUNDING = pair_rounding<double>, REBASE = ROUNDING;
     static constexpr double Z_TERM = 4, Z2_TERM = 2, DC_TERM = 1;
     static Narrow Z_re(const ReferenceOrbit &o, long m) { return o.narrow[static_cast<size_t>(m)].re; }
     static Narrow Z_im(const ReferenceOrbit &o, long m) { return o.narrow[static_cast<size_t>(m)].im; }
@@ -183,7 +183,7 @@ struct PlainKind {
     static Plain Z_re(const ReferenceOrbit &o, long m) { return Plain{o.narrow[static_cast<size_t>(m)].re.hi}; }
     static Plain Z_im(const ReferenceOrbit &o, long m) { return Plain{o.narrow[static_cast<size_t>(m)].im.hi}; }
     static Plain of(Wide a) { return Plain{static_cast<double>(a.hi)}; }
-    static constexpr double ROUNDING = DOUBLE_ROUNDING;
+    static constexpr double ROUNDING = DOUBLE_ROUNDING, REBASE = DOUBLE_REBASE;
     static constexpr double Z_TERM = DOUBLE_Z_TERM, Z2_TERM = DOUBLE_Z2_TERM, DC_TERM = DOUBLE_DC_TERM;
     static constexpr double TEST = DOUBLE_TEST;
     static constexpr double SMALLEST = 0;
@@ -243,7 +243,7 @@ bool pair_step(const ReferenceOrbit &orbit, PairOrbit<T, typename K::N> &o, cons
         o.z_im = o.w_im;
         o.m = 0;
         T w_Z_size = (std::fabs(o.w_re.hi) + std::fabs(o.w_im.hi)) + (std::fabs(Z_re.hi) + std::fabs(Z_im.hi));
-        o.error += rebase_charge(K::ROUNDING, w_Z_size);
+        o.error += rebase_charge(K::REBASE, w_Z_size);
         Z_re = N{};
         Z_im = N{};
     }

@@ -138,6 +138,9 @@ using DoubleOrbit = PairOrbit<double, Plain>;
 // step, DOUBLE_Z_TERM u |Z| |z| + DOUBLE_Z2_TERM u |z|^2 + DOUBLE_DC_TERM
 // u |dc|; what a step and its bound may lose to underflow.
 inline constexpr double DOUBLE_ROUNDING = 0x1.01p-53;
+// The rounding rebase_charge takes (three, so that its ceiling of two
+// covers |W| + |Z| up to 6).
+inline constexpr double DOUBLE_REBASE = 3 * DOUBLE_ROUNDING;
 inline constexpr double DOUBLE_TEST = 0x1p-44;
 inline constexpr double DOUBLE_Z_TERM = 24;
 inline constexpr double DOUBLE_Z2_TERM = 8;
