@@ -18,7 +18,9 @@
 // below 2), the square is centred in the inside, where points run to the
 // depth: there the 80-bit pass watches its orbits for attracting cycles
 // (perturbed_point_watched), elsewhere not, the watch costing about what
-// a step does (docs/deep_numerics.md, "Interior points").
+// a step does (docs/deep_numerics.md, "Interior points"). The probe does
+// not watch: the choice between the 80-bit pass and the lanes stays the
+// doubt's of plain orbits.
 #include "deep/first_pass.h"
 
 #include <cstdlib>
@@ -201,7 +203,15 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     bool forced = !plain || narrow_first_forced();
     long probed = 0;
     if (!forced) {
-        if (!probe(rows, run, probed, doubtful))
+        // Unwatched, so that the choice is the one the doubt of plain
+        // orbits makes: proofs would take the probe's inside points out
+        // of its doubt and hand squares the lanes take faster to the
+        // 80-bit pass.
+        PointResult (*watched)(const PointWork &, long double, long double) = rows.point;
+        rows.point = perturbed_point;
+        bool done = probe(rows, run, probed, doubtful);
+        rows.point = watched;
+        if (!done)
             return false;
     }
     if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed)) {

@@ -111,16 +111,6 @@ inline bool interior_at(InteriorWatch<T> &w, long n, Pair<T> w_re, Pair<T> w_im,
     return false;
 }
 
-// A stretch of steps skipped at once (a bilinear step), after which the
-// orbit's error is at most `bound`: the watch goes on from that bound, the
-// disk it was iterating dropped (it followed the orbit step by step).
-template <class T>
-inline void interior_skipped(InteriorWatch<T> &w, T bound) {
-    w.bound = bound;
-    w.active = false;
-    w.start = -1;
-}
-
 // The step from W (of size w_size, room as above) to the next: rebase
 // is what rebasing before the step costs (0 without), charge what the
 // step's own roundings and c's error do (the orbit's bound's charge).

@@ -61,8 +61,7 @@ namespace {
 //
 // Watched, the orbit is also watched for an attracting cycle (deep/interior.h)
 // and ends at depth + 1, settled, where one is proven. The watch follows
-// the orbit step by step: a bilinear step hands it the orbit's bound and
-// drops the disk it was iterating.
+// the orbit step by step: it ends at the first bilinear step.
 template <class B, bool Traced = false, bool Watched = false>
 PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im,
                            const OrbitTrace *trace = nullptr) {
@@ -124,7 +123,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
             error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
             if constexpr (Watched)
-                interior_skipped(watch, static_cast<long double>(error));
+                watch.lost = true;  // the watch follows an orbit step by step only
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
