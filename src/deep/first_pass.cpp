@@ -13,12 +13,21 @@
 // (docs/deep_speed.md). Else every row goes through the 80-bit pass, the
 // probed points again among them (the same results: a point's orbit does
 // not depend on the others).
+//
+// Where the reference itself never escapes (its orbit reaches the depth
+// below 2), the square is centred in the inside, where points run to the
+// depth: there the 80-bit pass watches its orbits for attracting cycles
+// (perturbed_point_watched), elsewhere not, the watch costing about what
+// a step does (docs/deep_numerics.md, "Interior points"). The probe does
+// not watch: the choice between the 80-bit pass and the lanes stays the
+// doubt's of plain orbits.
 #include "deep/first_pass.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "deep/interior.h"
 #include "deep/narrow_lanes.h"
 #include "deep/scaled_point.h"
 #include "engine/workers.h"
@@ -161,12 +170,28 @@ bool probe(Rows &rows, RenderRun &run, long &probed, long &doubtful) {
     return done;
 }
 
+// Whether the reference's orbit never escapes: it reaches the depth, its
+// last value below 2.
+bool reference_stays(const PointWork &work) {
+    const ReferenceOrbit &o = *work.orbit;
+    size_t last = static_cast<size_t>(o.length);
+    return o.length >= work.depth && o.re[last] * o.re[last] + o.im[last] * o.im[last] < 4.0L;
+}
+
+// The 80-bit pass's point: watched where the reference never escapes.
+PointResult (*point_of(const PointWork &work, DeepMethod method))(const PointWork &, long double, long double) {
+    if (method == DEEP_DIRECT)
+        return direct_point;
+    if (work.scaled != nullptr)
+        return scaled_point;
+    return interior_in_use() && reference_stays(work) ? perturbed_point_watched : perturbed_point;
+}
+
 }  // namespace
 
 bool first_pass(const PointWork &work, DeepMethod method, long double spacing, RenderRun &run) {
     DeepPicture &picture = *run.picture;
-    Rows rows{&work,        method == DEEP_DIRECT ? direct_point : work.scaled ? scaled_point : perturbed_point,
-              picture.size, spacing / 2, &picture, 0, 1};
+    Rows rows{&work, point_of(work, method), picture.size, spacing / 2, &picture, 0, 1};
     progress_stage(run.progress, DEEP_STAGE_POINTS, static_cast<long>(picture.rows) * picture.size);
     long doubtful = 0;
     // Below the range of long double the pairs do not run; ORX_DEEP_FIRST=narrow
@@ -178,7 +203,15 @@ bool first_pass(const PointWork &work, DeepMethod method, long double spacing, R
     bool forced = !plain || narrow_first_forced();
     long probed = 0;
     if (!forced) {
-        if (!probe(rows, run, probed, doubtful))
+        // Unwatched, so that the choice is the one the doubt of plain
+        // orbits makes: proofs would take the probe's inside points out
+        // of its doubt and hand squares the lanes take faster to the
+        // 80-bit pass.
+        PointResult (*watched)(const PointWork &, long double, long double) = rows.point;
+        rows.point = perturbed_point;
+        bool done = probe(rows, run, probed, doubtful);
+        rows.point = watched;
+        if (!done)
             return false;
     }
     if (forced || static_cast<double>(doubtful) >= NARROW_FIRST_DOUBT * static_cast<double>(probed)) {

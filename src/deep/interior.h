@@ -16,8 +16,9 @@
 // An orbit keeps an InteriorWatch, calls interior_at at each step's W and
 // interior_step with the step's charges; a watch that is lost (its bound
 // reached |w| = 2) proves nothing more. The fine pass and a point's own
-// MPFR orbit watch; cheaper arithmetics do not (the watch would cost about
-// what their steps do).
+// MPFR orbit watch; of the cheaper arithmetics, whose steps cost about what
+// the watch does, only the 80-bit pass, and only where the square's
+// reference never escapes (deep/first_pass.cpp).
 #pragma once
 
 #include <cmath>

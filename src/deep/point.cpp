@@ -10,6 +10,7 @@
 
 #include "deep/deep.h"
 #include "deep/doubt.h"
+#include "deep/interior.h"
 #include "engine/smooth.h"
 
 // c rounded to nearest at c_bits is off by at most 2^-c_bits |c| in the L1
@@ -57,7 +58,11 @@ namespace {
 // where the spacing leaves every term of it inside the range of double
 // (PointWork::double_bound), which keeps it off the x87 stack, whose spills
 // of the orbit's values would cost a quarter of the time; long double below.
-template <class B, bool Traced = false>
+//
+// Watched, the orbit is also watched for an attracting cycle (deep/interior.h)
+// and ends at depth + 1, settled, where one is proven. The watch follows
+// the orbit step by step: it ends at the first bilinear step.
+template <class B, bool Traced = false, bool Watched = false>
 PointResult perturbed_with(const PointWork &work, long double dc_re, long double dc_im,
                            const OrbitTrace *trace = nullptr) {
     const long double *Z_re = work.orbit->re.data(), *Z_im = work.orbit->im.data();
@@ -70,6 +75,7 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
     long double z_re = 0, z_im = 0, w_re = 0, w_im = 0;
     B error = 0;
     bool unsure = false;
+    InteriorWatch<long double> watch;
     long m = 0;
     int32_t n = 0;
     while (n <= work.depth) {
@@ -83,13 +89,24 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
         B w2_bound = static_cast<B>(w2);
         if (may_escape(w2_bound, error + static_cast<B>(ESCAPE_MARGIN)))
             unsure = true;
+        long double w_size = 0, room = 0;
+        if constexpr (Watched) {
+            if (!watch.lost) {
+                w_size = interior_size(w2);
+                room = INTERIOR_ROOM_80 * (std::fabs(Z_re[m]) + std::fabs(Z_im[m]) + std::fabs(z_re) + std::fabs(z_im));
+                if (interior_at(watch, n, Wide{w_re, 0}, Wide{w_im, 0}, w_size, room))
+                    return PointResult{work.depth + 1, 0.0, false};
+            }
+        }
         long double z2 = z_re * z_re + z_im * z_im;
+        bool rebased = false;
         if (m == length || w2 < z2) {
             z_re = w_re;
             z_im = w_im;
             z2 = w2;
             m = 0;
             error += rounding * 2;
+            rebased = true;
         }
         long skip = 0;
         const BilinearStep *s = nullptr;
@@ -105,6 +122,8 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             z_re = t;
             B a_size = static_cast<B>(s->a_size), b_size = static_cast<B>(s->b_size);
             error = a_size * error + rounding * static_cast<B>(skip + 4) * (a_size * z_bound + b_size * dc_charge);
+            if constexpr (Watched)
+                watch.lost = true;  // the watch follows an orbit step by step only
             m += skip;
             n += static_cast<int32_t>(skip);
             continue;
@@ -116,7 +135,12 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
             Z_bound = std::fabs(Z_re[m]) + std::fabs(Z_im[m]);
         // 10u |Z| |z| for 2 Z z (its four roundings and the rounding of Z to
         // 80-bit), 4u |z|^2 for z^2, 2u |dc| and c's error (docs/deep_numerics.md).
-        error = (2 * std::sqrt(w2_bound) + error) * error + rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
+        B charge = rounding * (5 * Z_bound * z_bound + 2 * z_bound * z_bound + dc_charge);
+        error = (2 * std::sqrt(w2_bound) + error) * error + charge;
+        if constexpr (Watched) {
+            if (!watch.lost)
+                interior_step(watch, w_size, room, rebased ? room : 0.0L, static_cast<long double>(charge));
+        }
         long double t = 2 * (Z_re[m] * z_re - Z_im[m] * z_im) + (z_re * z_re - z_im * z_im) + dc_re;
         z_im = 2 * (Z_re[m] * z_im + Z_im[m] * z_re) + 2 * z_re * z_im + dc_im;
         z_re = t;
@@ -135,6 +159,11 @@ PointResult perturbed_with(const PointWork &work, long double dc_re, long double
 PointResult perturbed_point(const PointWork &work, long double dc_re, long double dc_im) {
     return work.double_bound ? perturbed_with<double>(work, dc_re, dc_im)
                              : perturbed_with<long double>(work, dc_re, dc_im);
+}
+
+PointResult perturbed_point_watched(const PointWork &work, long double dc_re, long double dc_im) {
+    return work.double_bound ? perturbed_with<double, false, true>(work, dc_re, dc_im)
+                             : perturbed_with<long double, false, true>(work, dc_re, dc_im);
 }
 
 namespace {
@@ -317,6 +346,9 @@ PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide
         return perturbed_with<double, true>(work, dc_re.hi, dc_im.hi, &trace);
     case POINT_80:
         return perturbed_with<long double, true>(work, dc_re.hi, dc_im.hi, &trace);
+    case POINT_80_WATCHED:
+        return work.double_bound ? perturbed_with<double, true, true>(work, dc_re.hi, dc_im.hi, &trace)
+                                 : perturbed_with<long double, true, true>(work, dc_re.hi, dc_im.hi, &trace);
     case POINT_NARROW:
         return pair_point<double, true>(work, dc_re, dc_im, &trace);
     case POINT_DOUBLE:

@@ -75,6 +75,9 @@ PointResult direct_point(const PointWork &work, long double dc_re, long double d
 // (rebased) when the orbit comes nearer 0 than to the reference, and when
 // the reference orbit ends.
 PointResult perturbed_point(const PointWork &work, long double dc_re, long double dc_im);
+// The same, its orbit also watched for an attracting cycle (deep/interior.h):
+// depth + 1, settled, as soon as one is proven; the same count otherwise.
+PointResult perturbed_point_watched(const PointWork &work, long double dc_re, long double dc_im);
 // The same in wide arithmetic (about 128 bits) against an orbit with its
 // low parts, every iteration perturbed (work.bilinear is not used): for the
 // points whose 80-bit error bound grew too large. Its own bound is that of
@@ -159,8 +162,8 @@ struct OrbitTrace {
     void (*step)(void *context, long n, Wide w_re, Wide w_im, long double error);
     void *context;
 };
-enum PointKind { POINT_80, POINT_80_DOUBLE_BOUND, POINT_NARROW, POINT_WIDE, POINT_DOUBLE };
+enum PointKind { POINT_80, POINT_80_DOUBLE_BOUND, POINT_80_WATCHED, POINT_NARROW, POINT_WIDE, POINT_DOUBLE };
 // The point as perturbed_point (its bound kept in long double or double),
-// narrow_point, wide_point or double_point computes it, traced; for the 80-bit kinds dc
-// is the high parts.
+// perturbed_point_watched, narrow_point, wide_point or double_point
+// computes it, traced; for the 80-bit kinds dc is the high parts.
 PointResult traced_point(const PointWork &work, PointKind kind, Wide dc_re, Wide dc_im, const OrbitTrace &trace);

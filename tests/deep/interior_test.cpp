@@ -99,13 +99,39 @@ const DeepSquare nucleus{"-0.744662793737416003760453264003208016263849339093161
                          "0.09414213575312255750086301460721588100431185585679694081", "1e-26", 60000, 0};
 
 void on_step(void *context, long n, mpfr_srcptr, mpfr_srcptr, long double) { *static_cast<long *>(context) = n; }
+void on_80_step(void *context, long n, Wide, Wide, long double) { *static_cast<long *>(context) = n; }
+
+// The 80-bit pass's point watched (its bound in long double and in
+// double): an orbit that stopped before the depth with count depth + 1 was
+// proven inside, settled; any other the unwatched point's result.
+long watched_80_point(const PointWork &work, long double dc_re, long double dc_im, int32_t plain, size_t k) {
+    long proven = 0;
+    for (bool double_bound : {false, true}) {
+        PointWork w = work;
+        w.double_bound = double_bound;
+        long last = -1;
+        OrbitTrace trace{on_80_step, &last};
+        PointResult p = traced_point(w, POINT_80_WATCHED, Wide{dc_re, 0}, Wide{dc_im, 0}, trace);
+        if (p.count > w.depth && last < w.depth) {
+            ++proven;
+            EXPECT_FALSE(p.doubtful) << "point " << k << ", double bound " << double_bound;
+            EXPECT_EQ(plain, w.depth + 1) << "point " << k << ", double bound " << double_bound;
+        } else {
+            PointResult q = perturbed_point(w, dc_re, dc_im);
+            EXPECT_EQ(p.count, q.count) << "point " << k << ", double bound " << double_bound;
+            EXPECT_EQ(p.doubtful, q.doubtful) << "point " << k << ", double bound " << double_bound;
+        }
+    }
+    return proven;
+}
 
 // The fine pass on a grid of the nucleus's square (its reference at 256
 // bits more, as the passes take it): a point whose orbit stopped before
 // the depth with count depth + 1 was proven inside, and each such count is
-// plain MPFR's at 1,024 more bits; so is the count of its own orbit
-// (own_count, the rounds' last word), watched as well, and a tile's
-// reference of the nucleus ends where it is proven.
+// plain MPFR's at 1,024 more bits; so are the points the 80-bit pass
+// proves, and the count of its own orbit (own_count, the rounds' last
+// word), watched as well, and a tile's reference of the nucleus ends where
+// it is proven.
 TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     constexpr int SIZE = 9;
     long bits = deep_precision(nucleus, SIZE) + 256;
@@ -127,7 +153,7 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
             js.push_back(j);
         }
     std::vector<int32_t> plain = plain_counts(nucleus, SIZE, is, js, bits + 1024, 4);
-    long proven = 0, inside = 0;
+    long proven = 0, proven_80 = 0, inside = 0;
     Mpfr c_re(bits), c_im(bits);
     for (size_t k = 0; k < is.size(); ++k) {
         FineScratch s;
@@ -141,6 +167,7 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
             EXPECT_FALSE(p.doubtful) << "point " << k;
             EXPECT_EQ(plain[k], nucleus.depth + 1) << "point " << k;
         }
+        proven_80 += watched_80_point(work, mpfr_get_ld(s.dc_re, MPFR_RNDN), mpfr_get_ld(s.dc_im, MPFR_RNDN), plain[k], k);
         mpfr_add(c_re, re, s.dc_re, MPFR_RNDN);
         mpfr_add(c_im, im, s.dc_im, MPFR_RNDN);
         long double z_re = 0, z_im = 0;
@@ -149,6 +176,7 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
         EXPECT_EQ(own, plain[k]) << "point " << k;
     }
     EXPECT_GT(proven, 0) << "no point proven inside";
+    EXPECT_GT(proven_80, 0) << "no point proven inside by the 80-bit pass";
     EXPECT_GT(inside, 0);
     // A tile's reference of the nucleus itself ends where it is proven; one
     // of an escaping corner runs to its escape.
@@ -169,29 +197,52 @@ TEST(Interior, ProvenPointsOfANucleusSquareAreThoseOfPlainIteration) {
     }
 }
 
-// Scoped ORX_DEEP_INTERIOR.
-struct InteriorOff {
-    InteriorOff() { setenv("ORX_DEEP_INTERIOR", "0", 1); }
-    ~InteriorOff() { unsetenv("ORX_DEEP_INTERIOR"); }
+// A variable of the environment set while in scope (value nullptr: left as is).
+struct ScopedEnv {
+    const char *name;
+    ScopedEnv(const char *n, const char *value) : name(value != nullptr ? n : nullptr) {
+        if (name != nullptr)
+            setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (name != nullptr)
+            unsetenv(name);
+    }
 };
 
-TEST(Interior, NucleusPictureIsTheSameWithAndWithoutProofs) {
+// The nucleus's square, and a square centred on 0 deep in the main
+// cardioid (every point inside; its reference never escapes, so the 80-bit
+// pass watches), with the 80-bit pass and with the pairs first.
+TEST(Interior, PicturesAreTheSameWithAndWithoutProofs) {
     set_worker_threads(4);
-    constexpr int SIZE = 41;
-    DeepPicture with, without;
-    std::string error;
-    DeepOptions options;
-    ASSERT_TRUE(deep_render(nucleus, SIZE, options, with, error)) << error;
-    {
-        InteriorOff off;
-        ASSERT_TRUE(deep_render(nucleus, SIZE, options, without, error)) << error;
-    }
-    EXPECT_EQ(with.counts, without.counts);
-    EXPECT_LE(with.doubtful_points, without.doubtful_points);
-    long inside = 0;
-    for (int32_t c : with.counts)
-        inside += c > nucleus.depth;
-    EXPECT_GT(inside, SIZE) << "the square must hold the minibrot's inside";
+    struct Case {
+        const char *name;
+        DeepSquare square;
+        int size;
+        long least_inside;  // points at depth + 1
+    };
+    const Case cases[] = {
+        {"nucleus", nucleus, 41, 42},
+        {"centre 0", DeepSquare{"0", "0", "1e-30", 100000, 0}, 21, 21 * 21},
+    };
+    for (const Case &c : cases)
+        for (const char *first : {"80", static_cast<const char *>(nullptr)}) {
+            ScopedEnv pass("ORX_DEEP_FIRST", first);
+            DeepPicture with, without;
+            std::string error;
+            DeepOptions options;
+            ASSERT_TRUE(deep_render(c.square, c.size, options, with, error)) << error;
+            {
+                ScopedEnv off("ORX_DEEP_INTERIOR", "0");
+                ASSERT_TRUE(deep_render(c.square, c.size, options, without, error)) << error;
+            }
+            EXPECT_EQ(with.counts, without.counts) << c.name << ", first pass " << (first ? first : "chosen");
+            EXPECT_LE(with.doubtful_points, without.doubtful_points) << c.name << ", first pass " << (first ? first : "chosen");
+            long inside = 0;
+            for (int32_t n : with.counts)
+                inside += n > c.square.depth;
+            EXPECT_GE(inside, c.least_inside) << c.name << ": the square must hold the inside";
+        }
 }
 
 }  // namespace
